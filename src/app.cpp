@@ -1,0 +1,194 @@
+// app.cpp: start-up, main loop and frame pacing.
+#include "app.h"
+
+#include "assets/catalogue.h"
+#include "editor.h"
+#include "input.h"
+#include "intro.h"
+#include "platform.h"
+#include "race.h"
+#include "render/render.h"
+#include "render/sparks.h"
+
+#include <GL/gl.h>
+#include <SDL/SDL_mixer.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int videoWidth = 640;
+int videoHeight = 480;
+int videoBpp = 0;
+int videoFullscreen = 0;
+
+int gameMode = 0;
+int frameIndex = 0;
+Uint32 lastTicks = 0;
+std::atomic<int> frameCount{0};
+
+// The timer thread leaves the count here and the main thread sets the caption:
+// Xlib is not safe to call from two threads.
+static std::atomic<int> pendingFps{-1};
+
+// The wait sleeps until this close to the frame's end, then spins on the ticks.
+static const Uint32 SPIN_MARGIN_MS = 2;
+
+void app_fatal(const char* label)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, "SDL %s error: %s", label, SDL_GetError());
+    platform_message_box("zorvane", text);
+    std::exit(1);
+}
+
+void app_gl_init()
+{
+    glShadeModel(GL_SMOOTH);
+    glFrontFace(GL_CCW);
+    glClearColor(0, 0, 0, 0.5f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+Uint32 app_fps_timer(Uint32 interval, void*)
+{
+    pendingFps.store(frameCount.exchange(0));
+    return interval;
+}
+
+static void app_update_caption()
+{
+    int fps = pendingFps.exchange(-1);
+    if (fps < 0)
+        return;
+    char caption[256];
+    std::snprintf(caption, sizeof caption, "zorvane: %d fps", fps);
+    SDL_WM_SetCaption(caption, nullptr);
+}
+
+static void app_open_window()
+{
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0)
+        app_fatal("init system");
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (!info)
+        app_fatal("get bpp");
+    videoWidth = 640;
+    videoHeight = 480;
+    videoBpp = info->vfmt->BitsPerPixel;
+    videoFullscreen = 0;
+    input_set_default_bindings();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_WM_SetCaption("zorvane", nullptr);
+    if (videoFullscreen)
+        SDL_ShowCursor(SDL_DISABLE);
+    Uint32 flags = SDL_OPENGL | (videoFullscreen ? SDL_FULLSCREEN : 0);
+    if (!SDL_SetVideoMode(videoWidth, videoHeight, videoBpp, flags))
+        app_fatal("init video");
+    app_gl_init();
+}
+
+static void app_open_audio()
+{
+    if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG)
+        app_fatal("init audio");
+    if (Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0)
+        app_fatal("open audio");
+    Mix_AllocateChannels(64);
+}
+
+int app_start()
+{
+    // Without an X display SDL 1.2 would fall back to a text-mode driver that has
+    // no OpenGL; ask for X11 unless the user chose a driver.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    app_open_window();
+    app_open_audio();
+    frameCount = 0;
+    if (!SDL_AddTimer(1000, app_fps_timer, nullptr))
+        app_fatal("init FPS timer");
+    assets_load();
+    app_mode_reset();
+    intro_enter();
+    app_main_loop();
+    SDL_Quit();
+    return 0;
+}
+
+// True when the queue asks the game to end.
+static bool app_drain_events()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            return true;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            return true;
+    }
+    return false;
+}
+
+void app_wait_frame(Uint32 start)
+{
+    // Unsigned differences keep the wait right across the tick counter's wrap.
+    Uint32 elapsed = platform_ticks() - start;
+    if (elapsed + SPIN_MARGIN_MS < FRAME_PERIOD_MS)
+        SDL_Delay(FRAME_PERIOD_MS - SPIN_MARGIN_MS - elapsed);
+    while (platform_ticks() - start < FRAME_PERIOD_MS) {
+    }
+}
+
+void app_main_loop()
+{
+    for (;;) {
+        Uint32 start = platform_ticks();
+        if (app_drain_events())
+            return;
+        app_update_caption();
+        app_frame_step();
+        app_wait_frame(start);
+    }
+}
+
+void app_frame_step()
+{
+    input_update();
+    app_update();
+    render_frame();
+    frameCount.fetch_add(1);
+}
+
+void app_update()
+{
+    frameIndex++;
+    Uint32 now = platform_ticks();
+    float dt = float(now - lastTicks) * 0.001f;
+    lastTicks = now;
+    switch (gameMode) {
+    case GAME_MODE_RACE:
+        race_step(dt);
+        break;
+    case GAME_MODE_EDITOR:
+        editor_step(dt);
+        break;
+    case GAME_MODE_INTRO:
+        intro_step(dt);
+        break;
+    default:
+        break;
+    }
+}
+
+void app_mode_reset()
+{
+    frameIndex = 0;
+    lastTicks = platform_ticks();
+    sparks_clear();
+    Mix_HaltMusic();
+}

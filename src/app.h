@@ -1,0 +1,44 @@
+// app.h: start-up, the main loop with its frame pacing, the per-frame dispatch to
+// the current mode and the reset that precedes every mode entry.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <atomic>
+
+// ---- Modes and display ---------------------------------------------------------
+enum GameMode { GAME_MODE_RACE = 1, GAME_MODE_EDITOR = 2, GAME_MODE_INTRO = 3 };
+
+constexpr Uint32 FRAME_PERIOD_MS = 16; // least time between frame starts
+
+extern int videoWidth;      // pixels
+extern int videoHeight;     // pixels
+extern int videoBpp;        // the desktop's bits per pixel
+extern int videoFullscreen; // always 0
+
+extern int gameMode;          // GameMode; written only by the mode entries
+extern int frameIndex;        // updates since the last mode reset
+extern Uint32 lastTicks;      // ms of the previous update or reset
+extern std::atomic<int> frameCount; // frames since the caption was last set
+
+// ---- Start-up and shutdown -----------------------------------------------------
+// The whole program: start-up, main loop, shutdown. Returns the exit code.
+int app_start();
+// Reports "SDL <label> error: <SDL's error>" and exits with 1.
+[[noreturn]] void app_fatal(const char* label);
+void app_gl_init();
+Uint32 app_fps_timer(Uint32 interval, void* param);
+
+// ---- Main loop -----------------------------------------------------------------
+// Runs until Escape or a close request.
+void app_main_loop();
+// Sleeps, then spins, until FRAME_PERIOD_MS have passed since start.
+void app_wait_frame(Uint32 start);
+// Input, update, drawing, frame count.
+void app_frame_step();
+// Advances frameIndex, measures dt and runs the current mode's update.
+void app_update();
+
+// ---- Mode changes --------------------------------------------------------------
+// Update counter and tick base reset, sparks cleared, music halted.
+void app_mode_reset();

@@ -1,0 +1,4 @@
+// editor_view.h: the stage editor seen from above.
+#pragma once
+
+void render_editor();

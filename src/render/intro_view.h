@@ -1,0 +1,4 @@
+// intro_view.h: the intro screens, derived from the intro clock alone.
+#pragma once
+
+void render_intro();

@@ -1,0 +1,11 @@
+// render.cpp: frame-start state, mode dispatch and the race view.
+#include "render/render.h"
+
+#include <GL/gl.h>
+#include <SDL/SDL.h>
+
+void render_frame()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapBuffers();
+}

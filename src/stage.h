@@ -1,0 +1,50 @@
+// stage.h: the course as a closed loop of control points, its file, and the
+// queries that turn course coordinates into world positions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// ---- Types --------------------------------------------------------------------
+struct StagePoint {
+    float x, y, z;      // world position on the centre line
+    float halfWidth;    // centre line to each road edge, world units
+    float aux;          // carried from the file to the dump only
+    int32_t auxInt[4];  // carried from the file to the dump only
+    float segLength;    // derived: 3D length of the segment to the next point
+    float endDistance;  // derived: course distance at that segment's far end
+    float joinAngle;    // derived: cross-section angle at the far end, radians
+};
+
+struct Stage {
+    std::vector<StagePoint> points; // course order; points.size() == count
+    int count;                      // number of control points
+    float totalLength;              // one lap, world units
+};
+extern Stage stage;
+
+// Path of the dump, relative to the working directory.
+extern const char* const STAGE_DUMP_PATH; // "data/stg1.txt"
+
+// ---- Loading and saving -------------------------------------------------------
+// Reads "stg1.txt" from the archive (ends the program if it is missing).
+void stage_load();
+// Replaces the points with those scanned from length bytes of stage file text;
+// data must be followed by a zero byte. Runs stage_derive.
+void stage_parse(const char* data, size_t length);
+// Recomputes segLength, endDistance, joinAngle and totalLength.
+void stage_derive();
+float stage_distance(const StagePoint& a, const StagePoint& b);
+// Writes the points to data/stg1.txt through a temporary file; false when any
+// step failed, in which case the file on disk is untouched.
+bool stage_dump();
+
+// ---- Geometry queries ---------------------------------------------------------
+// Index of the segment holding a course distance: 0 below the start, count at or
+// past one lap.
+int stage_segment_at(float distance);
+// World position of a course distance, lateral offset (left positive) and height.
+// Needs at least one point.
+void stage_world_pos(float distance, float lateral, float height, float* x, float* y,
+                     float* z);

@@ -1,0 +1,48 @@
+// mixer_log.cpp: recording stand-ins for SDL_mixer's play and halt calls.
+#include "support/mixer_log.h"
+
+#include <cstring>
+
+std::vector<MixerCall> mixerLog;
+int mixerNextChannel = 0;
+
+void mixer_log_clear()
+{
+    mixerLog.clear();
+    mixerNextChannel = 0;
+}
+
+int mixer_log_count(const char* function, const void* handle)
+{
+    int n = 0;
+    for (const MixerCall& c : mixerLog)
+        if (c.function == function && (!handle || c.handle == handle))
+            n++;
+    return n;
+}
+
+extern "C" {
+int Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int)
+{
+    mixerLog.push_back({"Mix_PlayChannelTimed", chunk, channel, loops});
+    return mixerNextChannel;
+}
+
+int Mix_PlayMusic(Mix_Music* music, int loops)
+{
+    mixerLog.push_back({"Mix_PlayMusic", music, -1, loops});
+    return 0;
+}
+
+int Mix_HaltChannel(int channel)
+{
+    mixerLog.push_back({"Mix_HaltChannel", nullptr, channel, 0});
+    return 0;
+}
+
+int Mix_HaltMusic(void)
+{
+    mixerLog.push_back({"Mix_HaltMusic", nullptr, -1, 0});
+    return 0;
+}
+}
