@@ -43,6 +43,12 @@ void platform_message_box(const char* title, const char* text)
     std::fflush(stderr);
 }
 
+void platform_swap_buffers()
+{
+    if (SDL_GetVideoSurface())
+        SDL_GL_SwapBuffers();
+}
+
 Uint32 platform_ticks()
 {
     return tickSource ? tickSource() : SDL_GetTicks();

@@ -21,6 +21,11 @@ void platform_resource_reset();
 // A modal report: here the title and text on standard error.
 void platform_message_box(const char* title, const char* text);
 
+// ---- Display -------------------------------------------------------------------
+// SDL_GL_SwapBuffers when SDL has a video surface; off-screen contexts (tests,
+// screenshots) have none, and SDL would crash there.
+void platform_swap_buffers();
+
 // ---- Time ---------------------------------------------------------------------
 // Milliseconds since start-up (SDL_GetTicks), unless a test has set its own source.
 Uint32 platform_ticks();

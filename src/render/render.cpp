@@ -2,10 +2,10 @@
 #include "render/render.h"
 
 #include <GL/gl.h>
-#include <SDL/SDL.h>
+#include "platform.h"
 
 void render_frame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapBuffers();
+    platform_swap_buffers();
 }
