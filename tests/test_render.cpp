@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 // ---- Pure pieces -----------------------------------------------------------------
 
@@ -284,4 +286,206 @@ TEST_F(OffscreenTest, SelectedSegmentBlinks)
     texGround = ground, texGuard = guard, texStart = start;
     modelGatepoll = poles;
     stage = saved;
+}
+
+// ---- The race view with the game's assets ------------------------------------------
+
+static const char* const ASSET_MEMBERS[] = {
+    "boost.ogg",  "clear2.ogg",   "countdw.ogg",  "countgo.ogg", "Galaxy_loop.ogg", "hit.ogg",
+    "lap.ogg",    "spark.ogg",    "flair.png",    "ground.png",  "guard.png",       "spark1.png",
+    "spark2.png", "spark3.png",   "start.png",    "font1.png",   "madewith.png",    "thanks.png",
+    "jingle.png", "machine1.3ds", "gatepoll.3ds", "stg1.txt"};
+
+// The members not yet in the archive, which the catalogue would stop at.
+static std::string missing_members()
+{
+    std::string missing;
+    unzFile archive = archive_open();
+    for (const char* name : ASSET_MEMBERS) {
+        unsigned long length = 0;
+        char* bytes = archive_read_file(archive, name, &length);
+        if (!bytes)
+            missing += std::string(" ") + name;
+        std::free(bytes);
+    }
+    archive_close(archive);
+    return missing;
+}
+
+class RaceViewTest : public OffscreenTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        missing = missing_members();
+        if (!missing.empty())
+            return;
+        ASSERT_TRUE(gl_offscreen_begin(W, H));
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_U8, 2, 1024), 0);
+        Mix_AllocateChannels(64);
+        assets_load();
+    }
+    static void TearDownTestSuite()
+    {
+        Mix_CloseAudio();
+        SDL_Quit();
+    }
+
+    void SetUp() override
+    {
+        if (!missing.empty())
+            GTEST_SKIP() << "archive members still missing:" << missing;
+        OffscreenTest::SetUp();
+        app_mode_reset();
+        stage_load();
+        if (stage.count < 2)
+            GTEST_SKIP() << "the stage does not load yet";
+        ASSERT_TRUE(race_enter());
+    }
+    void TearDown() override
+    {
+        sparks_clear();
+    }
+
+    // Race updates at 62.5 per second until the clock reaches t; then one frame.
+    static void race_until(float t)
+    {
+        while (race.clock < t)
+            race_step(0.016f);
+    }
+    static std::vector<uint8_t> frame()
+    {
+        frameIndex = 7; // the light and the flames hold still between pictures
+        render_frame();
+        return gl_offscreen_pixels();
+    }
+
+    static std::string missing;
+};
+std::string RaceViewTest::missing;
+
+// Where two pictures differ: the count and the bounding box.
+struct Difference {
+    int count = 0;
+    Rect box = {W, H, 0, 0};
+};
+
+static Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                             const Rect& within = {0, 0, W, H})
+{
+    Difference d;
+    for (int y = within.y0; y < within.y1; y++)
+        for (int x = within.x0; x < within.x1; x++) {
+            size_t i = (size_t(y) * W + x) * 4;
+            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2])
+                continue;
+            d.count++;
+            d.box = {std::min(d.box.x0, x), std::min(d.box.y0, y), std::max(d.box.x1, x + 1),
+                     std::max(d.box.y1, y + 1)};
+        }
+    return d;
+}
+
+TEST_F(RaceViewTest, RoadBelowBlackSkyAndTheBannerAboveIt)
+{
+    race_until(-2.5f);
+    std::vector<uint8_t> withBanner = frame();
+    Rect roadLeft = {20, 400, 220, 470}, roadRight = {420, 400, 620, 470}, sky = {0, 0, 160, 50};
+    EXPECT_EQ(count_pixels(roadLeft, is_black), 0);
+    EXPECT_EQ(count_pixels(roadRight, is_black), 0);
+    EXPECT_EQ(count_pixels(sky, is_black), area(sky));
+
+    GLuint start = texStart;
+    texStart = make_texture(0, 0, 0, 0);
+    std::vector<uint8_t> withoutBanner = frame();
+    glDeleteTextures(1, &texStart);
+    texStart = start;
+    // The banner hangs 12 units up, 40 ahead: across the middle, above the countdown.
+    Difference banner = difference(withBanner, withoutBanner);
+    EXPECT_GT(banner.count, 2000);
+    EXPECT_GE(banner.box.y0, 60);
+    EXPECT_LE(banner.box.y1, 190);
+    EXPECT_LT(banner.box.x0, 200);
+    EXPECT_GT(banner.box.x1, 440);
+}
+
+TEST_F(RaceViewTest, CountdownGlyphAndTimeFromTheTopRight)
+{
+    race_until(-2.5f);
+    std::vector<uint8_t> counting = frame();
+    float clock = race.clock;
+    race.clock = -3.25f; // before the countdown and after the start fade
+    std::vector<uint8_t> before = frame();
+    race.clock = clock;
+    // "3" in the cell from (-0.1, 0.1) to (0.1, 0.3): pixels 288 to 352 across, 168 to 216 down.
+    Difference glyph = difference(counting, before);
+    EXPECT_GT(glyph.count, 200);
+    EXPECT_GE(glyph.box.x0, 288);
+    EXPECT_LE(glyph.box.x1, 352);
+    EXPECT_GE(glyph.box.y0, 168);
+    EXPECT_LE(glyph.box.y1, 216);
+
+    GLuint font = texFont;
+    texFont = make_texture(0, 0, 0, 0);
+    std::vector<uint8_t> noText = frame();
+    glDeleteTextures(1, &texFont);
+    texFont = font;
+    // The race time's first glyph stands at (0.4, 0.8): from pixel 448 across, 24 to 48 down.
+    Difference time = difference(counting, noText, {0, 0, W, 60});
+    EXPECT_GT(time.count, 300);
+    EXPECT_GE(time.box.x0, 448);
+    EXPECT_GT(time.box.x1, 600);
+    EXPECT_GE(time.box.y0, 24);
+    EXPECT_LE(time.box.y1, 48);
+}
+
+TEST_F(RaceViewTest, FourSecondsAfterTheFinishOnlyTheTimesShow)
+{
+    race_until(-2.5f);
+    race.clock = 190;
+    race.finished = 1;
+    race.lap = race.lineCrossings = 4;
+    race.speed = 2;
+    race.lapTimes[0] = 61.234f, race.lapTimes[1] = 60.5f, race.lapTimes[2] = 59.75f;
+    race.totalTime = 181.484f;
+    race.sinceFinish = 4;
+    frame();
+    // The race time from (0.4, 0.8) and three lap lines at two-thirds size below it.
+    Rect times = {440, 20, W, 100}, thirdLap = {490, 80, W, 97};
+    EXPECT_GT(count_pixels(times, is_bright), 300);
+    EXPECT_GT(count_pixels(thirdLap, is_bright), 30);
+    int outside =
+        count_pixels({0, 0, W, H}, is_black) + area(times) - count_pixels(times, is_black);
+    EXPECT_EQ(outside, W * H) << "the scene and the speed are black";
+}
+
+// With the depth test off, a spark behind the machine still covers it.
+TEST_F(RaceViewTest, SparksDrawOverTheMachine)
+{
+    race_until(-2.5f);
+    std::vector<uint8_t> withMachine = frame();
+    Model3ds* machine = modelMachine;
+    modelMachine = nullptr;
+    std::vector<uint8_t> withoutMachine = frame();
+    modelMachine = machine;
+    Difference drawn = difference(withMachine, withoutMachine);
+    ASSERT_GT(drawn.count, 100) << "the machine shows";
+
+    GLuint white = make_texture(255, 255, 255, 255);
+    float x, y, z;
+    stage_world_pos(race.distance + 3, race.lateral, 0, &x, &y, &z);
+    sparks[0] = {1, x, y + 0.5f, z, white, 0};
+    std::vector<uint8_t> withSpark = frame();
+    glDeleteTextures(1, &white);
+    int covered = 0, total = 0;
+    for (int py = drawn.box.y0; py < drawn.box.y1; py++)
+        for (int px = drawn.box.x0; px < drawn.box.x1; px++) {
+            size_t i = (size_t(py) * W + px) * 4;
+            if (withMachine[i] == withoutMachine[i] && withMachine[i + 1] == withoutMachine[i + 1])
+                continue;
+            total++;
+            covered += withSpark[i] == 255 && withSpark[i + 1] == 255 && withSpark[i + 2] == 255;
+        }
+    EXPECT_GT(covered, total * 9 / 10);
 }
