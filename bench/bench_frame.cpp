@@ -55,6 +55,7 @@ void setup()
     Mix_AllocateChannels(64);
     gl_offscreen_begin(640, 480);
     app_gl_init();
+    input_set_default_bindings();
     assets_load();
     app_mode_reset();
     stage_load();

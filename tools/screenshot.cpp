@@ -1,5 +1,6 @@
 // screenshot.cpp: drives races off-screen (OSMesa, no window, no X) and writes
-// PNGs of a few moments: the countdown, sparks on a wall and the finish fade.
+// PNGs of a few moments: the countdown, sparks on a wall and the fade after the
+// finish.
 //   screenshot [OUTPUT_DIRECTORY]   (default "docs")
 #include "app.h"
 #include "assets/catalogue.h"
@@ -93,21 +94,21 @@ static bool shoot_countdown(const std::string& dir)
            save(dir, "race-countdown.png");
 }
 
-// Aims beyond the left wall until it is scraped long enough for a trail of sparks.
+// Aims a little beyond the left wall and shoots while the machine glances off it.
 static bool shoot_sparks(const std::string& dir)
 {
     new_race();
-    return run_until([] { autopilot(race.clock > 4 ? 40 : 0, true); },
-                     [] { return race.clock > 4 && active_sparks() >= 8; }) &&
+    return run_until([] { autopilot(race.clock > 4 ? 24 : 0, true); },
+                     [] { return active_sparks() >= 6; }) &&
            save(dir, "race-sparks.png");
 }
 
-// Three laps on the centre line, then the fade with the retry prompt showing.
+// Three laps on the centre line, then halfway into the fade: the scene darkens
+// behind the times.
 static bool shoot_finish(const std::string& dir)
 {
     new_race();
-    return run_until([] { autopilot(0, true); },
-                     [] { return race.sinceFinish > 5.2f && frameIndex % 20 == 15; }) &&
+    return run_until([] { autopilot(0, true); }, [] { return race.sinceFinish >= 3.2f; }) &&
            save(dir, "race-finish.png");
 }
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
         return 1;
     }
     app_gl_init();
+    input_set_default_bindings();
     assets_load();
     bool ok = shoot_countdown(dir) && shoot_sparks(dir) && shoot_finish(dir);
     Mix_CloseAudio();
