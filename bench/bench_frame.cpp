@@ -15,6 +15,7 @@
 #include <SDL/SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -22,13 +23,21 @@ namespace
 
 const float FRAME_SECONDS = 0.016f;
 
-// Holds the accelerator and steers back towards the centre line.
+const float LOOK_AHEAD = 40;        // world units along the course
+const float STEER_DEADBAND = 0.02f; // rad
+
+// Holds the accelerator and steers the nose at the centre line ahead, as a
+// player would: the frames are those of a race being driven.
 void drive()
 {
+    float px, py, pz, tx, ty, tz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    stage_world_pos(race.distance + LOOK_AHEAD, 0, 0, &tx, &ty, &tz);
+    float err = std::remainder(std::atan2(-(tx - px), -(tz - pz)) - race.yaw, 6.2831853f);
     Uint8* keys = SDL_GetKeyState(nullptr);
     keys[SDLK_SPACE] = 1;
-    keys[SDLK_LEFT] = race.lateral < -2;
-    keys[SDLK_RIGHT] = race.lateral > 2;
+    keys[SDLK_LEFT] = err > STEER_DEADBAND;
+    keys[SDLK_RIGHT] = err < -STEER_DEADBAND;
 }
 
 void frame()
@@ -41,7 +50,18 @@ void frame()
     glFinish(); // the software renderer works lazily: count its work in this frame
 }
 
-// Assets loaded, a race entered and driven past the start signal.
+// A new race driven past its start signal.
+void start_race()
+{
+    app_mode_reset();
+    stage_load();
+    race_enter();
+    input_reset();
+    while (race.clock < 1)
+        frame();
+}
+
+// Assets loaded once, off-screen, with the dummy audio driver.
 void setup()
 {
     static bool done = false;
@@ -57,20 +77,24 @@ void setup()
     app_gl_init();
     input_set_default_bindings();
     assets_load();
-    app_mode_reset();
-    stage_load();
-    race_enter();
-    input_reset();
-    while (race.clock < 1)
-        frame();
+    start_race();
 }
 
+// Racing frames only: after the finish a new race starts, off the clock.
 void BM_RaceFrame(benchmark::State& state)
 {
     setup();
-    for (auto _ : state)
+    int races = 0;
+    for (auto _ : state) {
         frame();
-    state.counters["lap"] = race.lap;
+        if (race.finished) {
+            state.PauseTiming();
+            start_race();
+            races++;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["finishes"] = races;
 }
 
 } // namespace
