@@ -469,7 +469,7 @@ static void music_kick(size_t start, float velocity)
         float hz = 48.0f + 130.0f * std::exp(-t / 0.03f);
         float body = synth_sine(&osc, hz, rate) * synth_hit_env(t, 0.001f, 0.14f);
         float click = 0.3f * synth_noise(&song.noise) * std::exp(-t / 0.003f);
-        music_emit(out, start + i, 0.9f * velocity * (body + click) * music_tail(i, length));
+        music_emit(out, start + i, 0.8f * velocity * (body + click) * music_tail(i, length));
     }
     music_duck(start);
 }
@@ -604,7 +604,7 @@ static void music_lead_note(size_t start, size_t frames, int note)
         float octave = 0.35f * synth_pulse(&sub, 0.5f * hz * bend, rate, 0.5f);
         float l = synth_saw(&a, hz * bend * 1.003f, rate) + octave;
         float r = synth_saw(&b, hz * bend * 0.997f, rate) + octave;
-        float env = 0.13f * synth_adsr(t, 0.01f, 0.35f, 0.75f, release, gate);
+        float env = 0.16f * synth_adsr(t, 0.01f, 0.35f, 0.75f, release, gate);
         music_emit(left, start + i, env * synth_svf(&fa, l, cutoff, 1.1f, rate).low);
         music_emit(right, start + i, env * synth_svf(&fb, r, cutoff, 1.1f, rate).low);
     }
