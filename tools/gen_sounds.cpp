@@ -271,7 +271,6 @@ static const int MUSIC_STEPS_PER_BAR = 16;
 static const int MUSIC_BARS = 60;
 static const size_t MUSIC_BAR_FRAMES = MUSIC_STEP_FRAMES * MUSIC_STEPS_PER_BAR;
 static const size_t MUSIC_FRAMES = MUSIC_BAR_FRAMES * MUSIC_BARS;
-static const int MUSIC_LEAD_TOKENS_PER_BAR = 8; // the melody is written in eighths
 
 enum MusicPart {
     PART_KICK = 1 << 0,

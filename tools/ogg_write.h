@@ -11,7 +11,8 @@
 // Frames handed to the encoder per call: small enough to keep its buffers modest.
 static const int OGG_WRITE_BLOCK_FRAMES = 4096;
 
-static void ogg_write_pages(ogg_stream_state* stream, std::vector<unsigned char>* out, bool flush)
+static inline void ogg_write_pages(ogg_stream_state* stream, std::vector<unsigned char>* out,
+                                   bool flush)
 {
     ogg_page page;
     while (flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page)) {
@@ -21,8 +22,8 @@ static void ogg_write_pages(ogg_stream_state* stream, std::vector<unsigned char>
 }
 
 // Drains every finished block of the encoder into pages.
-static void ogg_write_drain(vorbis_dsp_state* dsp, vorbis_block* block, ogg_stream_state* stream,
-                            std::vector<unsigned char>* out)
+static inline void ogg_write_drain(vorbis_dsp_state* dsp, vorbis_block* block,
+                                   ogg_stream_state* stream, std::vector<unsigned char>* out)
 {
     ogg_packet packet;
     while (vorbis_analysis_blockout(dsp, block) == 1) {
@@ -37,8 +38,9 @@ static void ogg_write_drain(vorbis_dsp_state* dsp, vorbis_block* block, ogg_stre
 
 // channels[c][i] is sample i of channel c, nominally within -1..1. Returns the
 // file's bytes, or an empty vector when the encoder refuses the settings.
-static std::vector<unsigned char> ogg_write_encode(const std::vector<std::vector<float>>& channels,
-                                                   long rate, float quality, int serial)
+static inline std::vector<unsigned char>
+ogg_write_encode(const std::vector<std::vector<float>>& channels, long rate, float quality,
+                 int serial)
 {
     std::vector<unsigned char> out;
     int count = int(channels.size());
@@ -88,7 +90,7 @@ static std::vector<unsigned char> ogg_write_encode(const std::vector<std::vector
 }
 
 // Writes bytes to path; returns 0 on failure.
-static int ogg_write_file(const std::string& path, const std::vector<unsigned char>& bytes)
+static inline int ogg_write_file(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
