@@ -60,31 +60,17 @@ static const Vec3 MACHINE_HULL[12] = {
 };
 
 // Counter-clockwise seen from outside; every edge is shared by two triangles.
+// clang-format off
 static const uint16_t MACHINE_FACES[20][3] = {
     // nose cone, its top split at the canopy front
-    {0, 1, 3},
-    {1, 2, 3},
-    {0, 3, 4},
-    {0, 4, 5},
-    {0, 5, 6},
-    {0, 6, 1},
-    {1, 6, 2},
+    {0, 1, 3}, {1, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 6}, {0, 6, 1}, {1, 6, 2},
     // mid ring to rear ring
-    {2, 7, 8},
-    {2, 8, 3},
-    {3, 8, 9},
-    {3, 9, 4},
-    {4, 9, 10},
-    {4, 10, 5},
-    {5, 10, 11},
-    {5, 11, 6},
-    {6, 11, 7},
-    {6, 7, 2},
+    {2, 7, 8}, {2, 8, 3}, {3, 8, 9}, {3, 9, 4}, {4, 9, 10}, {4, 10, 5}, {5, 10, 11},
+    {5, 11, 6}, {6, 11, 7}, {6, 7, 2},
     // rear face
-    {7, 11, 8},
-    {11, 10, 9},
-    {11, 9, 8},
+    {7, 11, 8}, {11, 10, 9}, {11, 9, 8},
 };
+// clang-format on
 
 static const Vec3 ENGINE_LEFT = {0.533, 0.3485, 0.0378};
 static const Vec3 ENGINE_RIGHT = {-0.533, 0.3485, 0.0378};
