@@ -146,63 +146,65 @@ static void light_dot(Canvas& c, float cx, float cy, float radius, Rgba colour)
 // ---- Font sheet ---------------------------------------------------------------
 static const char FONT_GLYPHS[] = "!\"%',-./0123456789:=ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                   "abcdefghijklmnopqrstuvwxyz";
-const int FONT_GRID = 16;        // cells across and down
-const int FONT_CELL = 32;        // pixels per cell side
-const int FONT_SUPER = 4;        // glyphs are drawn at four times the size, then shrunk
-const int FONT_PIXELS = 25;      // glyph size in sheet pixels
-const float FONT_ADVANCE = 0.6f; // pen step in cells
-const float FONT_OUTLINE = 2.0f; // black edge in sheet pixels
-const int FONT_MARGIN = 1;       // clear pixels inside every cell edge (linear filtering)
+const int FONT_GRID = 16;         // cells across and down
+const int FONT_CELL = 32;         // pixels per cell side
+const int FONT_SUPER = 4;         // glyphs are drawn at four times the size, then shrunk
+const int FONT_PIXELS = 25;       // glyph size in sheet pixels
+const float FONT_SQUEEZE = 0.92f; // narrower than drawn, so the outline fits the advance
+const float FONT_ADVANCE = 0.6f;  // pen step in cells
+const float FONT_OUTLINE = 2.0f;  // black edge in sheet pixels
+const int FONT_MARGIN = 1;        // clear pixels inside every cell edge (linear filtering)
 
-// Where glyphs sit in their cell, in super-sampled pixels: the pen's start, which
-// centres the monospaced advance in the 0.6-cell column, and the lowest baseline
-// that keeps every descender and its outline inside the cell.
-struct FontPlacement {
-    int pen, baseline;
-};
-
-static FontPlacement font_placement(FT_Face face)
+// Lowest baseline (in super-sampled pixels) that keeps every descender and its
+// outline inside the cell.
+static int font_baseline(FT_Face face)
 {
-    TextStyle style = {face, FONT_PIXELS * FONT_SUPER};
+    TextStyle style = {face, FONT_PIXELS * FONT_SUPER, FONT_SQUEEZE};
     int bottom = 0;
     text_layout(style, FONT_GLYPHS, [&](const FT_Bitmap& b, int, int top) {
         bottom = std::max(bottom, top + int(b.rows));
     });
-    float advance = float(face->glyph->advance.x) / 64.0f; // one for all: monospaced
-    float column = FONT_ADVANCE * FONT_CELL * FONT_SUPER;
-    FontPlacement place;
-    place.pen = int(std::lround((column - advance) / 2));
-    place.baseline =
-        (FONT_CELL - FONT_MARGIN) * FONT_SUPER - int(FONT_OUTLINE * FONT_SUPER) - bottom;
-    return place;
+    return (FONT_CELL - FONT_MARGIN) * FONT_SUPER - int(FONT_OUTLINE * FONT_SUPER) - bottom;
 }
 
 // White glyph with a black outline in cell code of the sheet.
-static void font_glyph(Canvas& sheet, FT_Face face, char code, FontPlacement place)
+static void font_glyph(Canvas& sheet, FT_Face face, char code, int baseline)
 {
     const int size = FONT_CELL * FONT_SUPER;
     Mask ink = mask_make(size, size);
-    TextStyle style = {face, FONT_PIXELS * FONT_SUPER};
+    TextStyle style = {face, FONT_PIXELS * FONT_SUPER, FONT_SQUEEZE};
     char text[2] = {code, 0};
-    text_layout(style, text, [&](const FT_Bitmap& b, int left, int top) {
-        mask_put_bitmap(ink, b, place.pen + left, place.baseline + top);
+    // Each glyph centred in the 0.6-cell column the pen advances by, just past the
+    // clear margin; the font is monospaced, so this keeps its own spacing.
+    float column = FONT_ADVANCE * FONT_CELL * FONT_SUPER;
+    text_layout(style, text, [&](const FT_Bitmap& b, int, int top) {
+        int x = FONT_MARGIN * FONT_SUPER + int(std::lround((column - float(b.width)) / 2));
+        mask_put_bitmap(ink, b, x, baseline + top);
     });
     Mask edge = mask_shrink(mask_dilate(ink, FONT_OUTLINE * FONT_SUPER), FONT_SUPER);
     Mask fill = mask_shrink(ink, FONT_SUPER);
     int cellX = (code % FONT_GRID) * FONT_CELL, cellY = (code / FONT_GRID) * FONT_CELL;
-    for (int y = FONT_MARGIN; y < FONT_CELL - FONT_MARGIN; y++)
-        for (int x = FONT_MARGIN; x < FONT_CELL - FONT_MARGIN; x++) {
+    float lost = 0; // outline cut off by the cell's clear margin
+    for (int y = 0; y < FONT_CELL; y++)
+        for (int x = 0; x < FONT_CELL; x++) {
             float f = fill.at(x, y), a = std::max(edge.at(x, y), f);
+            bool inside = std::min(x, y) >= FONT_MARGIN && std::max(x, y) < FONT_CELL - FONT_MARGIN;
+            if (!inside) {
+                lost += a;
+                continue;
+            }
             sheet.px[size_t(cellY + y) * size_t(sheet.width) + size_t(cellX + x)] = {f, f, f, a};
         }
+    if (lost > 0.01f)
+        std::fprintf(stderr, "font1.png: glyph '%c' does not fit its cell\n", code);
 }
 
 static Canvas make_font(const Fonts& fonts)
 {
     Canvas sheet = canvas_make(FONT_GRID * FONT_CELL, FONT_GRID * FONT_CELL, CLEAR);
-    FontPlacement place = font_placement(fonts.mono);
+    int baseline = font_baseline(fonts.mono);
     for (const char* p = FONT_GLYPHS; *p; p++)
-        font_glyph(sheet, fonts.mono, *p, place);
+        font_glyph(sheet, fonts.mono, *p, baseline);
     return sheet;
 }
 
@@ -226,7 +228,7 @@ struct SparkBurst {
 static const SparkBurst SPARK_BURSTS[3] = {
     {0x5eed0001u, 30, 0.0f, 2 * PI, 12, 27, 7, 32, 32, 8, 0},
     {0x5eed0002u, 16, 0.0f, 2 * PI, 10, 24, 4, 32, 32, 10, 1},
-    {0x5eed0003u, 24, 0.0f, 2.3f, 14, 26, 24, 32, 40, 7, 0},
+    {0x5eed0003u, 26, 0.0f, 1.7f, 24, 36, 18, 32, 48, 7, 0},
 };
 
 // Heat 1 is white-hot, 0 a dull red ember.
@@ -249,9 +251,9 @@ static std::vector<Streak> spark_streaks(const SparkBurst& burst)
         Streak s;
         s.angle = burst.aim + (rng_float(rng) - 0.5f) * burst.spread;
         s.reach = rng_range(rng, burst.reachMin, burst.reachMax);
-        s.life = rng_range(rng, 0.55f, 1.0f);
-        s.width = rng_range(rng, 0.6f, 1.2f);
-        s.drag = rng_range(rng, 2.0f, 4.0f);
+        s.life = rng_range(rng, 0.6f, 1.2f);
+        s.width = rng_range(rng, 0.5f, 0.9f);
+        s.drag = rng_range(rng, 1.5f, 3.0f);
         streaks.push_back(s);
     }
     return streaks;
@@ -274,7 +276,7 @@ static void spark_streak(Canvas& c, const SparkBurst& burst, const Streak& s, fl
     float heat = std::pow(1 - age, 1.3f);
     float fade = 1 - smoothstep(0.55f, 1.0f, age);
     const int pieces = 4;
-    float tail = std::max(0.0f, t - 0.16f);
+    float tail = std::max(0.0f, t - 0.2f);
     for (int i = 0; i < pieces; i++) {
         float ta = tail + (t - tail) * i / pieces, tb = tail + (t - tail) * (i + 1) / pieces;
         float ax, ay, bx, by;
@@ -330,7 +332,7 @@ static Canvas make_sparks(const SparkBurst& burst)
     Canvas sheet = canvas_make(4 * SPARK_CELL, 4 * SPARK_CELL, CLEAR);
     std::vector<Streak> streaks = spark_streaks(burst);
     for (int k = 0; k < SPARK_FRAMES; k++) {
-        float t = float(k) / float(SPARK_FRAMES - 1);
+        float t = (float(k) + 0.25f) / float(SPARK_FRAMES);
         Canvas frame = canvas_make(SPARK_CELL, SPARK_CELL, CLEAR);
         spark_flash(frame, burst, t);
         for (const Streak& s : streaks)
@@ -492,13 +494,13 @@ struct Library {
 };
 
 static const Library LIBRARIES[] = {
-    {"SDL", "window, keys & timing", rgb8(60, 200, 255)},
+    {"SDL", "window & input", rgb8(60, 200, 255)},
     {"SDL_mixer", "sound & music", rgb8(90, 230, 140)},
     {"OpenGL", "3D graphics", rgb8(255, 110, 70)},
     {"libpng", "pictures", rgb8(190, 120, 255)},
     {"zlib", "compression", rgb8(255, 210, 60)},
     {"minizip", "data archive", rgb8(255, 100, 180)},
-    {"Ogg Vorbis", "sound & music codec", rgb8(120, 160, 255)},
+    {"Ogg Vorbis", "audio codec", rgb8(120, 160, 255)},
 };
 
 // One library's tile: a glassy card with a coloured top edge, name and role.
@@ -664,7 +666,7 @@ static void paint_road(Canvas& c, float horizon)
                  },
                  {0, int(horizon), SCREEN_W, SCREEN_H});
     for (int side : {-1, 1})
-        light_line(c, vx, horizon, vx + side * halfNear, bottom, 1.4f, rgb8(255, 150, 30, 0.2f),
+        light_line(c, vx, horizon, vx + side * halfNear, bottom, 2.2f, rgb8(255, 150, 30, 0.2f),
                    rgb8(255, 170, 40));
     for (int k = 0; k < 6; k++) { // centre dashes, longer near the viewer
         float a = 0.1f + 0.17f * k, b = a + 0.07f + 0.02f * k;
@@ -699,6 +701,7 @@ static Canvas make_jingle(const Fonts& fonts)
     paint_sky(c, {rgb8(12, 8, 30), rgb8(4, 4, 12)}, int(horizon), SCREEN_H);
     paint_stars(c, 0x57a25001u, 160, int(horizon));
     paint_speed_lines(c, 0x5bee0001u, 110, 250);
+    paint_grid(c, horizon, rgb8(90, 110, 255, 0.35f));
     paint_road(c, horizon);
     light_line(c, 0, horizon, SCREEN_W, horizon, 2.0f, rgb8(180, 120, 255, 0.6f),
                rgb8(180, 120, 255, 0.6f));
@@ -710,7 +713,7 @@ static Canvas make_jingle(const Fonts& fonts)
     chrome.glow = rgb8(60, 160, 255);
     chrome.glowSigma = 12;
     chrome.glowGain = 1.2f;
-    paint_text(c, {fonts.bold, 118, 1, 0.22f, 2}, "ZORVANE", SCREEN_W / 2.0f, 206, chrome);
+    paint_text(c, {fonts.bold, 100, 1, 0.22f, 4}, "ZORVANE", SCREEN_W / 2.0f, 200, chrome);
     TextLook tag;
     tag.fill = {rgb8(255, 200, 90), rgb8(255, 150, 40)};
     tag.glow = rgb8(255, 120, 20);
