@@ -4,7 +4,6 @@
 #include "raster.h"
 
 #include <cstring>
-#include <functional>
 
 // ---- Fonts --------------------------------------------------------------------
 static const char* const FONT_DIR = "/usr/share/fonts/truetype/dejavu/";
@@ -276,7 +275,7 @@ static void spark_streak(Canvas& c, const SparkBurst& burst, const Streak& s, fl
     float heat = std::pow(1 - age, 1.3f);
     float fade = 1 - smoothstep(0.55f, 1.0f, age);
     const int pieces = 4;
-    float tail = std::max(0.0f, t - 0.2f);
+    float tail = std::max(0.0f, t - 0.3f);
     for (int i = 0; i < pieces; i++) {
         float ta = tail + (t - tail) * i / pieces, tb = tail + (t - tail) * (i + 1) / pieces;
         float ax, ay, bx, by;
@@ -415,7 +414,7 @@ static Rgba guard_at(float x, float y)
         float bevel = 0.55f + 0.35f * std::sin(edge / steel * PI * 0.9f);
         float brush = 0.04f * std::sin(y * 0.9f + x * 3.1f) + 0.03f * std::sin(y * 2.3f);
         float shade = bevel + brush;
-        float rivetX = edge < steel ? (x < size / 2 ? 4.5f : size - 4.5f) : 0;
+        float rivetX = x < size / 2 ? 4.5f : size - 4.5f;
         float rivetY = std::fmod(y, 16.0f) - 8;
         float rivet = std::hypot(x - rivetX, rivetY);
         if (rivet < 2.2f)
@@ -747,10 +746,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
         return 1;
     }
+    const char* only = std::getenv("GEN_PICTURES_ONLY"); // one picture, while drawing it
     Fonts fonts = fonts_open();
     bool ok = true;
     for (const Picture& p : PICTURES) {
-        const char* only = std::getenv("GEN_PICTURES_ONLY"); // handy while drawing
         if (only && std::strcmp(only, p.name) != 0)
             continue;
         Canvas c = p.make(fonts);
