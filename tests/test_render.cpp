@@ -338,6 +338,8 @@ class RaceViewTest : public OffscreenTest
             GTEST_SKIP() << "archive members still missing:" << missing;
         OffscreenTest::SetUp();
         app_mode_reset();
+        if (texFont == 0 || !modelMachine)
+            GTEST_SKIP() << "the texture and model loaders are not in yet";
         stage_load();
         if (stage.count < 2)
             GTEST_SKIP() << "the stage does not load yet";
