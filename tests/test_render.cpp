@@ -321,6 +321,7 @@ class RaceViewTest : public OffscreenTest
         if (!missing.empty())
             return;
         ASSERT_TRUE(gl_offscreen_begin(W, H));
+        setenv("SDL_AUDIODRIVER", "dummy", 0); // no sound card here
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
         ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_U8, 2, 1024), 0);
         Mix_AllocateChannels(64);
