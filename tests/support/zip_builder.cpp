@@ -1,93 +1,74 @@
-// zip_builder.cpp: minizip's zip writer over a growing byte vector.
+// zip_builder.cpp: minizip's writer over a temporary file, read back into memory.
 #include "support/zip_builder.h"
+
+#include "assets/archive.h"
 
 #include <minizip/zip.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
-struct ZipSink {
-    std::vector<unsigned char>* out;
-    size_t position;
-};
-
-static voidpf sink_open(voidpf opaque, const char*, int)
+static std::vector<unsigned char> read_and_remove(const char* path)
 {
-    return opaque;
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path, "rb");
+    if (f) {
+        unsigned char chunk[65536];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    std::remove(path);
+    return bytes;
 }
 
-static uLong sink_read(voidpf, voidpf stream, void* buf, uLong size)
+std::vector<unsigned char> zip_build(const std::vector<ZipMember>& members, bool deflate)
 {
-    ZipSink* sink = static_cast<ZipSink*>(stream);
-    if (sink->position >= sink->out->size())
-        return 0;
-    uLong n = std::min<uLong>(size, sink->out->size() - sink->position);
-    std::memcpy(buf, sink->out->data() + sink->position, n);
-    sink->position += n;
-    return n;
-}
-
-static uLong sink_write(voidpf, voidpf stream, const void* buf, uLong size)
-{
-    ZipSink* sink = static_cast<ZipSink*>(stream);
-    if (sink->out->size() < sink->position + size)
-        sink->out->resize(sink->position + size);
-    std::memcpy(sink->out->data() + sink->position, buf, size);
-    sink->position += size;
-    return size;
-}
-
-static long sink_tell(voidpf, voidpf stream)
-{
-    return long(static_cast<ZipSink*>(stream)->position);
-}
-
-static long sink_seek(voidpf, voidpf stream, uLong offset, int origin)
-{
-    ZipSink* sink = static_cast<ZipSink*>(stream);
-    if (origin == ZLIB_FILEFUNC_SEEK_SET)
-        sink->position = offset;
-    else if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        sink->position += offset;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        sink->position = sink->out->size() + offset;
-    else
-        return -1;
-    return 0;
-}
-
-static int sink_close(voidpf, voidpf)
-{
-    return 0;
-}
-
-static int sink_testerror(voidpf, voidpf)
-{
-    return 0;
-}
-
-std::vector<unsigned char> zip_build(const std::vector<ZipMember>& members)
-{
-    std::vector<unsigned char> out;
-    ZipSink sink = {&out, 0};
-    zlib_filefunc_def funcs = {sink_open, sink_read,  sink_write,     sink_tell,
-                               sink_seek, sink_close, sink_testerror, &sink};
-    zipFile zip = zipOpen2("memory.zip", APPEND_STATUS_CREATE, nullptr, &funcs);
-    if (!zip)
+    char path[] = "/tmp/zorvane-zip-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
         return {};
+    close(fd);
+    zipFile zip = zipOpen(path, APPEND_STATUS_CREATE);
+    if (!zip) {
+        std::remove(path);
+        return {};
+    }
     bool ok = true;
-    for (const ZipMember& member : members) {
+    for (const ZipMember& m : members) {
         zip_fileinfo info;
         std::memset(&info, 0, sizeof info);
-        ok = ok && zipOpenNewFileInZip(zip, member.name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                       nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
-        if (ok && !member.bytes.empty())
-            ok = zipWriteInFileInZip(zip, member.bytes.data(), unsigned(member.bytes.size())) ==
-                 ZIP_OK;
-        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+        ok = ok && zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0,
+                                       nullptr, deflate ? Z_DEFLATED : 0,
+                                       deflate ? Z_DEFAULT_COMPRESSION : 0) == ZIP_OK;
+        if (ok && !m.bytes.empty())
+            ok = zipWriteInFileInZip(zip, m.bytes.data(), unsigned(m.bytes.size())) == ZIP_OK;
+        ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     }
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (!ok)
-        out.clear();
-    return out;
+    std::vector<unsigned char> bytes = read_and_remove(path);
+    return ok ? bytes : std::vector<unsigned char>{};
+}
+
+std::vector<ZipMember> zip_linked_members()
+{
+    std::vector<ZipMember> members;
+    unzFile archive = archive_open();
+    for (int r = unzGoToFirstFile(archive); r == UNZ_OK; r = unzGoToNextFile(archive)) {
+        char name[256];
+        unz_file_info info;
+        unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        members.push_back({name, ""});
+    }
+    for (ZipMember& m : members) {
+        unsigned long length = 0;
+        char* bytes = archive_read_file(archive, m.name.c_str(), &length);
+        m.bytes.assign(bytes, length);
+        std::free(bytes);
+    }
+    archive_close(archive);
+    return members;
 }

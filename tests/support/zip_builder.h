@@ -1,8 +1,8 @@
-// zip_builder.h: a ZIP archive built in memory from (name, bytes) pairs, for tests
-// that hand the game an archive of their own (platform_resource_override).
+// zip_builder.h: builds ZIP archives in memory for the archive and catalogue tests.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ZipMember {
@@ -10,5 +10,8 @@ struct ZipMember {
     std::string bytes;
 };
 
-// The archive of members in the order given, deflated; empty if minizip fails.
-std::vector<unsigned char> zip_build(const std::vector<ZipMember>& members);
+// A complete ZIP with the members in order, deflated (or stored when deflate is
+// false); empty on failure.
+std::vector<unsigned char> zip_build(const std::vector<ZipMember>& members, bool deflate = true);
+// Every member of the linked archive, in archive order.
+std::vector<ZipMember> zip_linked_members();
