@@ -118,6 +118,18 @@ static std::string member_bytes(const std::vector<ZipMember>& members, const cha
 
 TEST(Catalogue, LoadsEveryHandleWithItsWrapAndTheGatePoleWearsTheGuardTexture)
 {
+    // A missing member would end this program with code 0, which reads as a pass.
+    const char* needed[] = {"boost.ogg",    "clear2.ogg",  "countdw.ogg", "countgo.ogg",
+                            "hit.ogg",      "lap.ogg",     "spark.ogg",   "Galaxy_loop.ogg",
+                            "machine1.3ds", "gatepoll.3ds"};
+    unzFile archive = archive_open();
+    for (const char* name : needed)
+        EXPECT_TRUE(has_member(archive, name)) << name << " is not in the archive";
+    for (const TextureExpectation& t : TEXTURES)
+        EXPECT_TRUE(has_member(archive, t.member)) << t.member << " is not in the archive";
+    archive_close(archive);
+    ASSERT_FALSE(HasFailure());
+
     ASSERT_TRUE(gl_offscreen_begin(64, 64));
     open_audio();
     assets_load();
