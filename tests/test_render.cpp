@@ -1,7 +1,6 @@
 // test_render.cpp: the race view's pieces without pixels, then drawing checked in
 // an off-screen context, on regions of the picture.
 #include "app.h"
-#include "assets/archive.h"
 #include "assets/catalogue.h"
 #include "race.h"
 #include "render/course.h"
@@ -21,7 +20,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <string>
 
 // ---- Pure pieces -----------------------------------------------------------------
 
@@ -290,36 +288,11 @@ TEST_F(OffscreenTest, SelectedSegmentBlinks)
 
 // ---- The race view with the game's assets ------------------------------------------
 
-static const char* const ASSET_MEMBERS[] = {
-    "boost.ogg",  "clear2.ogg",   "countdw.ogg",  "countgo.ogg", "Galaxy_loop.ogg", "hit.ogg",
-    "lap.ogg",    "spark.ogg",    "flair.png",    "ground.png",  "guard.png",       "spark1.png",
-    "spark2.png", "spark3.png",   "start.png",    "font1.png",   "madewith.png",    "thanks.png",
-    "jingle.png", "machine1.3ds", "gatepoll.3ds", "stg1.txt"};
-
-// The members not yet in the archive, which the catalogue would stop at.
-static std::string missing_members()
-{
-    std::string missing;
-    unzFile archive = archive_open();
-    for (const char* name : ASSET_MEMBERS) {
-        unsigned long length = 0;
-        char* bytes = archive_read_file(archive, name, &length);
-        if (!bytes)
-            missing += std::string(" ") + name;
-        std::free(bytes);
-    }
-    archive_close(archive);
-    return missing;
-}
-
 class RaceViewTest : public OffscreenTest
 {
   protected:
     static void SetUpTestSuite()
     {
-        missing = missing_members();
-        if (!missing.empty())
-            return;
         ASSERT_TRUE(gl_offscreen_begin(W, H));
         setenv("SDL_AUDIODRIVER", "dummy", 0); // no sound card here
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
@@ -335,15 +308,9 @@ class RaceViewTest : public OffscreenTest
 
     void SetUp() override
     {
-        if (!missing.empty())
-            GTEST_SKIP() << "archive members still missing:" << missing;
         OffscreenTest::SetUp();
         app_mode_reset();
-        if (texFont == 0 || !modelMachine)
-            GTEST_SKIP() << "the texture and model loaders are not in yet";
         stage_load();
-        if (stage.count < 2)
-            GTEST_SKIP() << "the stage does not load yet";
         ASSERT_TRUE(race_enter());
     }
     void TearDown() override
@@ -363,10 +330,7 @@ class RaceViewTest : public OffscreenTest
         render_frame();
         return gl_offscreen_pixels();
     }
-
-    static std::string missing;
 };
-std::string RaceViewTest::missing;
 
 // Where two pictures differ: the count and the bounding box.
 struct Difference {
