@@ -1,6 +1,7 @@
 // bench_startup.cpp: start-up to the first drawn frame (every asset loaded, the
 // intro's first frame drawn) against libpng and libvorbisfile alone decoding the
-// same members. Off-screen (OSMesa) with SDL's dummy audio driver.
+// members that start-up decodes (every picture and sound effect; the music is
+// streamed later). Off-screen (OSMesa) with SDL's dummy audio driver.
 #include "app.h"
 #include "assets/archive.h"
 #include "assets/catalogue.h"
@@ -127,7 +128,10 @@ void BM_DecodeOnly(benchmark::State& state)
             unz_file_info info;
             unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
             std::string member = name;
-            if (!ends_with(member, ".png") && !ends_with(member, ".ogg"))
+            // The music is streamed while it plays, not decoded at start-up.
+            bool decodedAtStartup = ends_with(member, ".png") ||
+                                    (ends_with(member, ".ogg") && member != "Galaxy_loop.ogg");
+            if (!decodedAtStartup)
                 continue;
             unsigned long length = 0;
             char* bytes = archive_read_file(archive, name, &length);
