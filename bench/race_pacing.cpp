@@ -2,6 +2,8 @@
 // a while; prints the frame period's mean and 99th percentile, the share of a
 // core used, and the peak resident memory. Run under X (or Xvfb):
 //   race_pacing [SECONDS]
+// Also prints the resident memory after the first minute and at the end, for a
+// long soak.
 #include "app.h"
 #include "input.h"
 #include "race.h"
@@ -13,13 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
-// Holds the accelerator and steers back towards the centre line.
-static void drive()
+// Holds the accelerator and steers back towards the centre line; lets go of the
+// accelerator for one frame now and then, so that a finished race is retried.
+static void drive(size_t frame)
 {
     Uint8* keys = SDL_GetKeyState(nullptr);
-    keys[SDLK_SPACE] = 1;
+    keys[SDLK_SPACE] = frame % 300 != 0;
     keys[SDLK_LEFT] = race.lateral < -2;
     keys[SDLK_RIGHT] = race.lateral > 2;
 }
@@ -32,6 +36,18 @@ static double cpu_seconds()
            (use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
 }
 
+static double resident_mib()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 int main(int argc, char** argv)
 {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
@@ -42,15 +58,18 @@ int main(int argc, char** argv)
     race_enter();
 
     std::vector<Uint32> starts;
+    double residentAfterMinute = 0;
     double cpuStart = cpu_seconds();
     Uint32 first = SDL_GetTicks();
     while (SDL_GetTicks() - first < Uint32(seconds) * 1000) {
         Uint32 start = SDL_GetTicks();
         SDL_PumpEvents();
-        drive();
+        drive(starts.size());
         app_frame_step();
         starts.push_back(start);
         app_wait_frame(start);
+        if (residentAfterMinute == 0 && SDL_GetTicks() - first >= 60000)
+            residentAfterMinute = resident_mib();
     }
     double wall = (SDL_GetTicks() - first) * 0.001;
     double cpu = cpu_seconds() - cpuStart;
@@ -69,6 +88,9 @@ int main(int argc, char** argv)
                 periods[periods.size() * 99 / 100], periods.back());
     std::printf("cpu share %.1f%% of one core\n", 100 * cpu / wall);
     std::printf("peak resident memory %.1f MiB\n", use.ru_maxrss / 1024.0);
+    if (residentAfterMinute > 0)
+        std::printf("resident after 1 min %.1f MiB, at the end %.1f MiB\n", residentAfterMinute,
+                    resident_mib());
     SDL_Quit();
     return 0;
 }
