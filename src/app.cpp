@@ -103,7 +103,7 @@ static void app_open_audio()
     Mix_AllocateChannels(64);
 }
 
-int app_start()
+void app_init()
 {
     // Without an X display SDL 1.2 would fall back to a text-mode driver that has
     // no OpenGL; ask for X11 unless the user chose a driver.
@@ -116,6 +116,11 @@ int app_start()
     assets_load();
     app_mode_reset();
     intro_enter();
+}
+
+int app_start()
+{
+    app_init();
     app_main_loop();
     SDL_Quit();
     return 0;

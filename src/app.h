@@ -24,6 +24,9 @@ extern std::atomic<int> frameCount; // frames since the caption was last set
 // ---- Start-up and shutdown -----------------------------------------------------
 // The whole program: start-up, main loop, shutdown. Returns the exit code.
 int app_start();
+// Start-up alone: SDL, the window, audio, the caption timer, the assets and the
+// intro's entry. Ends the program on a failed step.
+void app_init();
 // Reports "SDL <label> error: <SDL's error>" and exits with 1.
 [[noreturn]] void app_fatal(const char* label);
 void app_gl_init();

@@ -1,0 +1,10 @@
+// fuzz_model.cpp: the 3DS parser over arbitrary bytes.
+#include "assets/model.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    delete model_parse(data, size);
+    return 0;
+}

@@ -1,0 +1,88 @@
+# e2e_lib.sh: helpers for driving the real game under Xvfb with xdotool.
+# Source it; call e2e_setup first. Needs Xvfb, xdotool and import-free tools only.
+
+E2E_WINDOW=""
+E2E_PID=""
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts a private Xvfb and a scratch working directory; both go on exit.
+e2e_setup() {
+    E2E_DIR=$(mktemp -d /tmp/zorvane-e2e-XXXXXX)
+    exec 3>"$E2E_DIR/display"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB=$!
+    for _ in $(seq 100); do
+        [ -s "$E2E_DIR/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_DIR/display" ] || e2e_fail "Xvfb did not start"
+    DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+    export DISPLAY
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+    [ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null
+    kill "$E2E_XVFB" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$E2E_DIR"
+}
+
+# Starts the game in the scratch directory; its output goes to $E2E_DIR/game.log.
+e2e_start() {
+    (cd "$E2E_DIR/work" 2>/dev/null || cd "$E2E_DIR"; exec "$@") >"$E2E_DIR/game.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# Waits until one window has carried a name matching $1 for a few tenths of a
+# second (SDL may replace its first window when the GL mode is set).
+e2e_wait_window() {
+    local pattern="$1" seconds="${2:-10}" last="" same=0
+    for _ in $(seq $((seconds * 10))); do
+        local id
+        id=$(xdotool search --name "$pattern" 2>/dev/null | tail -n1)
+        if [ -n "$id" ] && [ "$id" = "$last" ]; then
+            same=$((same + 1))
+            if [ $same -ge 3 ]; then
+                E2E_WINDOW="$id"
+                return 0
+            fi
+        else
+            same=0
+        fi
+        last="$id"
+        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended early: $(cat "$E2E_DIR/game.log")"
+        sleep 0.1
+    done
+    return 1
+}
+
+# Holds a key for a few frames so the game's update sees it. The key-up may find
+# the window gone (Escape ends the game on the key-down).
+e2e_key() {
+    xdotool keydown --window "$E2E_WINDOW" "$1"
+    sleep "${2:-0.08}"
+    xdotool keyup --window "$E2E_WINDOW" "$1" 2>/dev/null
+    sleep 0.05
+}
+
+# Waits for the game to end and sets E2E_RC to its exit code ("timeout" if it
+# did not end). Not in a subshell: only this shell can wait for the game.
+e2e_wait_exit() {
+    local seconds="${1:-10}"
+    E2E_RC="timeout"
+    for _ in $(seq $((seconds * 10))); do
+        if ! kill -0 "$E2E_PID" 2>/dev/null; then
+            wait "$E2E_PID"
+            E2E_RC=$?
+            E2E_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+}
