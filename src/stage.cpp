@@ -1,13 +1,230 @@
 // stage.cpp: stage file reader and writer, derived data and geometry queries.
 #include "stage.h"
 
+#include "assets/archive.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
 Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
 
-void stage_load() {}
-void stage_parse(const char*, size_t) {}
-void stage_derive() {}
-float stage_distance(const StagePoint&, const StagePoint&) { return 0; }
-bool stage_dump() { return false; }
-int stage_segment_at(float) { return 0; }
-void stage_world_pos(float, float, float, float* x, float* y, float* z) { *x = *y = *z = 0; }
+static const char* const STAGE_MEMBER = "stg1.txt";
+// The dump is written here first and renamed over STAGE_DUMP_PATH when complete.
+static const char* const STAGE_DUMP_TEMP_PATH = "data/stg1.txt.tmp";
+// Quarter turn in radians, as the course data was made with it (not the nearest
+// float to pi/2).
+static const float QUARTER_TURN = 1.570796f;
+static const int STAGE_FIELDS = 9;
+
+// Numbers in the stage file always use a full stop, whatever the user's locale.
+static locale_t stage_c_locale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c;
+}
+
+// ---- Reader -------------------------------------------------------------------
+
+static bool stage_is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+static const char* stage_skip_space(const char* p)
+{
+    while (stage_is_space(*p))
+        p++;
+    return p;
+}
+
+// Scans one decimal number like "%f"; null when there is none at p.
+static const char* stage_scan_float(const char* p, float* out)
+{
+    char* end = nullptr;
+    float v = strtof_l(p, &end, stage_c_locale());
+    if (end == p)
+        return nullptr;
+    *out = v;
+    return end;
+}
+
+// Scans one integer like "%d"; null when there is none at p.
+static const char* stage_scan_int(const char* p, int32_t* out)
+{
+    char* end = nullptr;
+    long v = std::strtol(p, &end, 10);
+    if (end == p)
+        return nullptr;
+    *out = int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    return end;
+}
+
+// Fills the point's nine file values in order from p, free format: any white
+// space, line breaks included, separates them. Stops at the first value that is
+// not there, leaving it and the rest as they were.
+static void stage_scan_point(const char* p, StagePoint* point)
+{
+    float* floats[5] = {&point->x, &point->y, &point->z, &point->halfWidth, &point->aux};
+    for (int field = 0; field < STAGE_FIELDS && p; field++) {
+        p = stage_skip_space(p);
+        if (field < 5)
+            p = stage_scan_float(p, floats[field]);
+        else
+            p = stage_scan_int(p, &point->auxInt[field - 5]);
+    }
+}
+
+void stage_parse(const char* data, size_t length)
+{
+    std::vector<StagePoint> points;
+    const char* p = data;
+    const char* end = data + length;
+    // One record per line, whatever the scan consumed: a short line borrows values
+    // from the next, and the next line still gives its own record.
+    while (p && p < end) {
+        points.push_back(StagePoint{});
+        stage_scan_point(p, &points.back());
+        const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        p = lineFeed ? lineFeed + 1 : nullptr;
+    }
+    stage.points.swap(points);
+    stage.count = int(stage.points.size());
+    stage_derive();
+}
+
+void stage_load()
+{
+    unzFile archive = archive_open();
+    unsigned long length = 0;
+    char* data = archive_read_file(archive, STAGE_MEMBER, &length);
+    archive_close(archive);
+    if (!data)
+        archive_fatal("file not found", STAGE_MEMBER);
+    stage_parse(data, length);
+    std::free(data);
+}
+
+// ---- Derived data -------------------------------------------------------------
+
+float stage_distance(const StagePoint& a, const StagePoint& b)
+{
+    float dx = b.x - a.x;
+    float dy = b.y - a.y;
+    float dz = b.z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void stage_derive()
+{
+    int count = stage.count;
+    stage.totalLength = 0;
+    for (int i = 0; i < count; i++) {
+        StagePoint& p = stage.points[i];
+        const StagePoint& next = stage.points[(i + 1) % count];
+        const StagePoint& after = stage.points[(i + 2) % count];
+        p.segLength = stage_distance(p, next);
+        stage.totalLength += p.segLength;
+        p.endDistance = stage.totalLength;
+        // The chord over the next point gives the road's direction at the far end
+        // of this segment; a quarter turn makes it the cross-section there.
+        p.joinAngle = std::atan2(after.z - p.z, after.x - p.x) + QUARTER_TURN;
+        // The start line lies along x, matching how the first segment's near end
+        // is drawn.
+        if (i == count - 1)
+            p.joinAngle = 0;
+    }
+}
+
+// ---- Writer -------------------------------------------------------------------
+
+// One stage file line, CR LF ended like the shipped file.
+static std::string stage_format_point(const StagePoint& p)
+{
+    char line[256];
+    locale_t previous = uselocale(stage_c_locale());
+    std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n", double(p.x),
+                  double(p.y), double(p.z), double(p.halfWidth), double(p.aux), int(p.auxInt[0]),
+                  int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
+    uselocale(previous);
+    return line;
+}
+
+static bool stage_write_all(FILE* file)
+{
+    for (const StagePoint& p : stage.points) {
+        std::string line = stage_format_point(p);
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
+            return false;
+    }
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool stage_dump()
+{
+    // The old file is replaced only by a complete new one, never left half written.
+    FILE* file = std::fopen(STAGE_DUMP_TEMP_PATH, "wb");
+    if (!file)
+        return false;
+    bool written = stage_write_all(file);
+    bool closed = std::fclose(file) == 0;
+    if (written && closed && std::rename(STAGE_DUMP_TEMP_PATH, STAGE_DUMP_PATH) == 0)
+        return true;
+    std::remove(STAGE_DUMP_TEMP_PATH);
+    return false;
+}
+
+// ---- Geometry queries ---------------------------------------------------------
+
+int stage_segment_at(float distance)
+{
+    int count = stage.count;
+    if (count <= 0)
+        return 0;
+    float r = distance;
+    for (int i = 0; i < count; i++) {
+        float d = stage_distance(stage.points[i], stage.points[(i + 1) % count]);
+        if (!(r >= d))
+            return i;
+        r = r - d;
+    }
+    return count;
+}
+
+void stage_world_pos(float distance, float lateral, float height, float* x, float* y, float* z)
+{
+    int count = stage.count;
+    if (count <= 0) {
+        *x = *y = *z = 0;
+        return;
+    }
+    // Walk at most two laps; past that, extrapolate along the last segment.
+    float r = distance;
+    const StagePoint* a = nullptr;
+    const StagePoint* b = nullptr;
+    float d = 0;
+    for (int i = 0; i < 2 * count; i++) {
+        a = &stage.points[i % count];
+        b = &stage.points[(i + 1) % count];
+        d = stage_distance(*a, *b);
+        if (!(r >= d))
+            break;
+        r = r - d;
+    }
+    float dx = b->x - a->x;
+    float dy = b->y - a->y;
+    float dz = b->z - a->z;
+    float angle = std::atan2(dz, dx) - QUARTER_TURN;
+    // A zero-length segment has no inside: stand on its point.
+    float t = d != 0 ? r / d : 0;
+    *x = a->x + lateral * std::cos(angle) + t * dx;
+    *y = a->y + t * dy + height;
+    *z = a->z + lateral * std::sin(angle) + t * dz;
+}

@@ -1,0 +1,74 @@
+// race_pacing.cpp: the real game's window and loop, driving a race by itself for
+// a while; prints the frame period's mean and 99th percentile, the share of a
+// core used, and the peak resident memory. Run under X (or Xvfb):
+//   race_pacing [SECONDS]
+#include "app.h"
+#include "input.h"
+#include "race.h"
+#include "stage.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <vector>
+
+// Holds the accelerator and steers back towards the centre line.
+static void drive()
+{
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_SPACE] = 1;
+    keys[SDLK_LEFT] = race.lateral < -2;
+    keys[SDLK_RIGHT] = race.lateral > 2;
+}
+
+static double cpu_seconds()
+{
+    rusage use;
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_utime.tv_sec + use.ru_stime.tv_sec +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+int main(int argc, char** argv)
+{
+    int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    app_init();
+    app_mode_reset();
+    stage_load();
+    race_enter();
+
+    std::vector<Uint32> starts;
+    double cpuStart = cpu_seconds();
+    Uint32 first = SDL_GetTicks();
+    while (SDL_GetTicks() - first < Uint32(seconds) * 1000) {
+        Uint32 start = SDL_GetTicks();
+        SDL_PumpEvents();
+        drive();
+        app_frame_step();
+        starts.push_back(start);
+        app_wait_frame(start);
+    }
+    double wall = (SDL_GetTicks() - first) * 0.001;
+    double cpu = cpu_seconds() - cpuStart;
+
+    std::vector<Uint32> periods;
+    for (size_t i = 1; i < starts.size(); i++)
+        periods.push_back(starts[i] - starts[i - 1]);
+    std::sort(periods.begin(), periods.end());
+    double sum = 0;
+    for (Uint32 p : periods)
+        sum += p;
+    rusage use;
+    getrusage(RUSAGE_SELF, &use);
+    std::printf("frames %zu over %.1f s, laps done %d\n", starts.size(), wall, race.lap - 1);
+    std::printf("frame period mean %.2f ms, p99 %u ms, max %u ms\n", sum / periods.size(),
+                periods[periods.size() * 99 / 100], periods.back());
+    std::printf("cpu share %.1f%% of one core\n", 100 * cpu / wall);
+    std::printf("peak resident memory %.1f MiB\n", use.ru_maxrss / 1024.0);
+    SDL_Quit();
+    return 0;
+}
