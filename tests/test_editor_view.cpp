@@ -101,11 +101,11 @@ TEST_F(EditorView, CourseFromAboveWithTheToolNameAtTheTop)
 
 TEST_F(EditorView, PanMovesTheCourse)
 {
-    // The course slides 200 units left: the first segment lands near x 155.
-    editor.pan[0] = -200;
+    // The course slides 200 units right, 165 pixels; nothing lies left of the start.
+    editor.pan[0] = 200;
     std::vector<uint8_t> px = draw();
     EXPECT_EQ(count_pixels(px, FIRST_SEGMENT, 0, 20), area(FIRST_SEGMENT));
-    const Region moved = {FIRST_SEGMENT.x0 - 165, FIRST_SEGMENT.y0, FIRST_SEGMENT.x1 - 165,
+    const Region moved = {FIRST_SEGMENT.x0 + 165, FIRST_SEGMENT.y0, FIRST_SEGMENT.x1 + 165,
                           FIRST_SEGMENT.y1};
     EXPECT_GT(count_pixels(px, moved, 21, 255), area(moved) * 9 / 10);
 }
