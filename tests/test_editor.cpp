@@ -399,6 +399,43 @@ TEST_F(Editor, GameStartsARaceOnTheEditedCourse)
     EXPECT_EQ(frameIndex, 0) << "the mode was reset";
 }
 
+TEST_F(Editor, ShortestCoursesTheEditorLeavesStillRace)
+{
+    // Two points as Del leaves them, and two on top of each other (Add, then Del).
+    for (bool coincident : {false, true}) {
+        set_square();
+        app_mode_reset();
+        editor_enter();
+        editor.tool = TOOL_DEL;
+        for (int i = 0; i < 4; i++) {
+            step(Controls{});
+            step(pressing(BIND_EDIT));
+        }
+        if (coincident) {
+            editor.tool = TOOL_ADD;
+            step(Controls{});
+            step(pressing(BIND_EDIT));
+            editor.tool = TOOL_DEL;
+            editor.point = 2;
+            step(Controls{});
+            step(pressing(BIND_EDIT));
+        }
+        ASSERT_EQ(stage.count, 2);
+        EXPECT_EQ(stage.totalLength == 0, coincident);
+        editor.tool = TOOL_GAME;
+        step(Controls{});
+        step(pressing(BIND_EDIT));
+        ASSERT_EQ(gameMode, GAME_MODE_RACE);
+        Controls accel = {};
+        accel.held[BIND_ACCEL] = 1;
+        accel.steer = 1;
+        controls = accel;
+        for (int i = 0; i < 600; i++)
+            race_step(DT);
+        EXPECT_EQ(gameMode, GAME_MODE_RACE);
+    }
+}
+
 TEST_F(Editor, GameRefusesACourseTooShortForARace)
 {
     set_course({{5, 5}});
