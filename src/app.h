@@ -16,9 +16,9 @@ extern int videoHeight;     // pixels
 extern int videoBpp;        // the desktop's bits per pixel
 extern int videoFullscreen; // always 0
 
-extern int gameMode;          // GameMode; written only by the mode entries
-extern int frameIndex;        // updates since the last mode reset
-extern Uint32 lastTicks;      // ms of the previous update or reset
+extern int gameMode;                // GameMode; written only by the mode entries
+extern int frameIndex;              // updates since the last mode reset
+extern Uint32 lastTicks;            // ms of the previous update or reset
 extern std::atomic<int> frameCount; // frames since the caption was last set
 
 // ---- Start-up and shutdown -----------------------------------------------------

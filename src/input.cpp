@@ -134,14 +134,14 @@ void input_update()
     int32_t h[4];
     for (int i = 0; i < 4; i++)
         h[i] = input_binding_held(bindings[i]);
-    float steerRaw = input_binding_amount(bindings[BIND_RIGHT]) -
-                     input_binding_amount(bindings[BIND_LEFT]);
+    float steerRaw =
+        input_binding_amount(bindings[BIND_RIGHT]) - input_binding_amount(bindings[BIND_LEFT]);
     float pitchRaw =
         input_binding_amount(bindings[BIND_UP]) - input_binding_amount(bindings[BIND_DOWN]);
-    float steer = smooth_pair(controls.steer, steerRaw, bindings[BIND_LEFT].kind,
-                              bindings[BIND_RIGHT].kind);
-    float pitch = smooth_pair(controls.pitch, pitchRaw, bindings[BIND_DOWN].kind,
-                              bindings[BIND_UP].kind);
+    float steer =
+        smooth_pair(controls.steer, steerRaw, bindings[BIND_LEFT].kind, bindings[BIND_RIGHT].kind);
+    float pitch =
+        smooth_pair(controls.pitch, pitchRaw, bindings[BIND_DOWN].kind, bindings[BIND_UP].kind);
     float d = input_step_dir(pitch);
     float pitchStep = d != prevPitchDir ? d : 0;
     for (int i = 0; i < 4; i++) {

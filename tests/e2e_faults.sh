@@ -24,13 +24,8 @@ expect_report "no display" 1 "zorvane: SDL init system error:" \
     env DISPLAY=:999 "$GAME"
 
 # An X server without GLX: the OpenGL window cannot be made.
-exec 4>"$E2E_DIR/display-noglx"
-Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp -extension GLX >/dev/null 2>&1 &
-NOGLX=$!
-for _ in $(seq 100); do [ -s "$E2E_DIR/display-noglx" ] && break; sleep 0.1; done
-expect_report "no GLX" 1 "zorvane: SDL init video error:" \
-    env DISPLAY=":$(head -n1 "$E2E_DIR/display-noglx")" "$GAME"
-kill $NOGLX
+e2e_xvfb -extension GLX
+expect_report "no GLX" 1 "zorvane: SDL init video error:" env DISPLAY="$E2E_NEW_DISPLAY" "$GAME"
 
 # An audio device that cannot be opened.
 expect_report "no audio device" 1 "zorvane: SDL open audio error:" \

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 Uint32 fakeTicks = 0;
 Uint32 fake_ticks()
@@ -16,7 +17,10 @@ Uint32 fake_ticks()
 }
 
 struct AppClock : ::testing::Test {
-    void SetUp() override { platform_set_tick_source(fake_ticks); }
+    void SetUp() override
+    {
+        platform_set_tick_source(fake_ticks);
+    }
     void TearDown() override
     {
         platform_set_tick_source(nullptr);

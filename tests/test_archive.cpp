@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct ArchiveFixture : ::testing::Test {
     std::vector<unsigned char> zip;
@@ -19,7 +20,10 @@ struct ArchiveFixture : ::testing::Test {
         ASSERT_FALSE(zip.empty());
         platform_resource_override(zip.data(), zip.size());
     }
-    void TearDown() override { platform_resource_reset(); }
+    void TearDown() override
+    {
+        platform_resource_reset();
+    }
 };
 
 const std::string kStage = "-0.30 0.00 0.00 20.00 0.00 0 0 0 0\r\n";
@@ -48,11 +52,8 @@ TEST_F(ArchiveFixture, MembersReadWholeWithAZeroAfterThem)
         const char* asked;
         std::string expected;
     } cases[] = {
-        {"stg1.txt", kStage},
-        {"STG1.TXT", kStage}, // ASCII case is ignored
-        {"Stg1.Txt", kStage},
-        {"empty.bin", ""},
-        {"big.bin", big},
+        {"stg1.txt", kStage}, {"STG1.TXT", kStage}, // ASCII case is ignored
+        {"Stg1.Txt", kStage}, {"empty.bin", ""},    {"big.bin", big},
     };
     for (const Case& c : cases) {
         unsigned long length = 12345;
@@ -130,8 +131,7 @@ TEST(MemFile, WriteIsRefusedWithAReport)
     voidpf stream = ffres_open(nullptr, "DATA", 5);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ffres_write(nullptr, stream, "abc", 3), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Fatal: ffres: write: write not supported\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Fatal: ffres: write: write not supported\n");
     ffres_close(nullptr, stream);
     platform_resource_reset();
 }

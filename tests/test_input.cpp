@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // One update: the keys down during it, and what controls must then read.
 struct Frame {
@@ -62,11 +63,11 @@ TEST(Input, SmoothingRampsAndDecays)
 {
     std::vector<Frame> rightHeld = repeat(10, {SDLK_RIGHT}, 0, 0.1f, 's');
     rightHeld.push_back({{SDLK_RIGHT}, 1, 0, 0}); // stays at full
-    run("right, then release", 0,
-        concat(rightHeld, repeat(10, {}, 1, -0.1f, 's')));
+    run("right, then release", 0, concat(rightHeld, repeat(10, {}, 1, -0.1f, 's')));
     run("full right to left", 1, repeat(20, {SDLK_LEFT}, 1, -0.1f, 's'));
-    run("both keys decay", 0.5f, concat(repeat(5, {SDLK_LEFT, SDLK_RIGHT}, 0.5f, -0.1f, 's'),
-                                        {{{SDLK_LEFT, SDLK_RIGHT}, 0, 0, 0}}));
+    run("both keys decay", 0.5f,
+        concat(repeat(5, {SDLK_LEFT, SDLK_RIGHT}, 0.5f, -0.1f, 's'),
+               {{{SDLK_LEFT, SDLK_RIGHT}, 0, 0, 0}}));
 
     // Pitch crosses the 0.4 threshold on the fifth update only: 0.4 is not above it.
     std::vector<Frame> up = repeat(5, {SDLK_UP}, 0, 0.1f, 'p');
@@ -123,7 +124,7 @@ TEST(Input, ValueRules)
         int32_t code;
         int axis, hat;
     } codes[] = {{1, 0, -1}, {-1, 0, -1}, {3, 2, 0}, {-3, 2, 0},
-                 {2, 1, 0}, {4, 3, 1},  {5, 4, 1}, {-5, 4, 1}};
+                 {2, 1, 0},  {4, 3, 1},   {5, 4, 1}, {-5, 4, 1}};
     for (const Code& c : codes) {
         EXPECT_EQ(input_axis_index(c.code), c.axis) << c.code;
         EXPECT_EQ(input_hat_index(c.code), c.hat) << c.code;

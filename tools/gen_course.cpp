@@ -121,28 +121,35 @@ const double JOG_LENGTH = 40;
 const double CHICANE_X = 200;
 const Vec CHICANE_STEP = {-8.81, -7.14}; // the short flick north, 11.34 long
 
+// The course in driving order, clockwise seen from above with -z up the screen.
 Layout layout_build(const Knobs& k)
 {
     Layout l;
+    // The start straight north, then the quick first bend onto the top line.
     for (const GridPoint& g : START_POINTS)
         layout_add(l, {g.x / 100.0, g.z / 100.0});
     layout_add(l, k.point4);
     layout_first_bend(l, 4);
+    // The long top straight east, its first part the longest segment.
     layout_add(l, {l.points.back().x + SEG_MAX, Z_MIN});
     layout_corner(l, {X_MAX, Z_MIN}, EAST, SOUTH, CORNER_R, 5, 4);
+    // Down the east side, then west along the tongue into the hairpin and back.
     layout_corner(l, {X_MAX, TONGUE_Z}, SOUTH, WEST, CORNER_R, 5, 4);
     layout_hairpin(l, k.hairpinX, TONGUE_Z, HAIRPIN_R, 4, 3);
     layout_corner(l, {SOUTH_LINE_X, TONGUE_Z + 2 * HAIRPIN_R}, EAST, SOUTH, CORNER_R, 5, 2);
+    // South with a jog to the east, then the wide corner onto the bottom line.
     Vec jog = {SOUTH_LINE_X, JOG_Z};
-    layout_straight_to(l, jog, 1);
     layout_add(l, jog);
     jog = {jog.x + JOG.x * JOG_LENGTH, jog.z + JOG.z * JOG_LENGTH};
     layout_add(l, jog);
     layout_corner(l, {jog.x, Z_MAX}, SOUTH, WEST, WIDE_CORNER_R, 5, 1);
+    // West along the bottom through the chicane, whose flick is the shortest segment.
     Vec a = {CHICANE_X, Z_MAX};
     layout_straight_to(l, a, 3);
     layout_add(l, a);
     layout_add(l, {a.x + CHICANE_STEP.x, a.z + CHICANE_STEP.z});
+    // The last corner ends at the westmost point; a small kink at the last point
+    // lines the road up with the start.
     layout_corner(l, {X_MIN, a.z + CHICANE_STEP.z}, WEST, NORTH, WIDE_CORNER_R, 5, 4);
     layout_add(l, {LAST_POINT.x / 100.0, LAST_POINT.z / 100.0});
     return l;
@@ -515,8 +522,6 @@ void report(const std::vector<Point>& parsed, const std::string& text)
 {
     std::vector<Point> pts = parsed;
     float total = course_derive(pts);
-    bool crosses;
-    double gap = course_min_gap(pts, &crosses);
     printf("stg1.txt: %zu points, %zu bytes, lap %.4f (float %.9g)\n", pts.size(), text.size(),
            total, total);
     for (const Row& r : WORKED_EXAMPLE) {
@@ -524,7 +529,19 @@ void report(const std::vector<Point>& parsed, const std::string& text)
         printf("  point %2d: segLength %.4f endDistance %.4f joinAngle %.6f\n", r.point,
                p.segLength, p.endDistance, p.joinAngle);
     }
-    printf("  closest unrelated roads %.2f apart\n", gap);
+    float xmin = 1e9, xmax = -1e9, zmin = 1e9, zmax = -1e9, smin = 1e9, smax = 0;
+    for (const Point& p : pts) {
+        xmin = std::fmin(xmin, p.x), xmax = std::fmax(xmax, p.x);
+        zmin = std::fmin(zmin, p.z), zmax = std::fmax(zmax, p.z);
+        smin = std::fmin(smin, p.segLength), smax = std::fmax(smax, p.segLength);
+    }
+    printf("  x %.2f to %.2f, z %.2f to %.2f, segments %.4f to %.4f\n", xmin, xmax, zmin, zmax,
+           smin, smax);
+    bool crosses;
+    double gap = course_min_gap(pts, &crosses);
+    printf("  %s, closest unrelated roads %.2f apart, road quads %s\n",
+           crosses ? "crosses itself" : "no crossing", gap,
+           course_quads_sound(pts) ? "sound" : "folded");
 }
 
 } // namespace
@@ -552,8 +569,6 @@ int main(int argc, char** argv)
         check_drivable(check, course_parse(text));
         for (const std::string& f : check.failures)
             fprintf(stderr, "gen_course: layout: %s\n", f.c_str());
-        if (getenv("GEN_COURSE_DUMP"))
-            fputs(text.c_str(), stdout);
         fprintf(stderr, "gen_course: no fit meets every figure (layout: %zu points, %.2f long)\n",
                 layout_build(k).points.size(), layout_length(layout_build(k)));
         return 1;

@@ -41,11 +41,10 @@ static bool add_member(zipFile zip, const std::string& path)
     info.tmz_date.tm_year = 2026;
     info.tmz_date.tm_mday = 1;
     std::string name = base_name(path);
-    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_BEST_COMPRESSION) != ZIP_OK)
+    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_BEST_COMPRESSION) != ZIP_OK)
         return false;
-    int written = bytes.empty() ? ZIP_OK
-                                : zipWriteInFileInZip(zip, bytes.data(), bytes.size());
+    int written = bytes.empty() ? ZIP_OK : zipWriteInFileInZip(zip, bytes.data(), bytes.size());
     return zipCloseFileInZip(zip) == ZIP_OK && written == ZIP_OK;
 }
 
@@ -56,8 +55,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> files(argv + 2, argv + argc);
-    std::sort(files.begin(), files.end(),
-              [](const std::string& a, const std::string& b) { return base_name(a) < base_name(b); });
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        return base_name(a) < base_name(b);
+    });
     zipFile zip = zipOpen(argv[1], APPEND_STATUS_CREATE);
     if (!zip) {
         std::fprintf(stderr, "zippack: cannot create %s\n", argv[1]);

@@ -128,9 +128,9 @@ void archive_close(unzFile archive)
 void archive_fatal(const char* errorText, const char* fileName)
 {
     char text[1024];
-    int used = std::snprintf(text, sizeof text,
-                             "Corrupted EXE file, re-download please!\n\nInternal error: %s",
-                             errorText);
+    int used =
+        std::snprintf(text, sizeof text,
+                      "Corrupted EXE file, re-download please!\n\nInternal error: %s", errorText);
     if (fileName && used >= 0 && size_t(used) < sizeof text)
         std::snprintf(text + used, sizeof text - used, "\nFile: %s", fileName);
     platform_message_box("Fatal", text);

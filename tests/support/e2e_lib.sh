@@ -9,26 +9,44 @@ e2e_fail() {
     exit 1
 }
 
+E2E_SERVERS=""
+
+# Starts an Xvfb with the extra arguments given and sets E2E_NEW_DISPLAY to it;
+# the server goes on exit. Display numbers are drawn at random from a high range:
+# other X servers on the machine (other test runs, xvfb-run -a) start low, and a
+# server in another process namespace cannot see our lock files.
+e2e_xvfb() {
+    for _ in $(seq 20); do
+        local display=":$((300 + RANDOM % 600))" pid
+        Xvfb "$display" -screen 0 640x480x24 -nolisten tcp "$@" >>"$E2E_DIR/xvfb.log" 2>&1 &
+        pid=$!
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            if DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+                E2E_SERVERS="$E2E_SERVERS $pid"
+                E2E_NEW_DISPLAY="$display"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null
+    done
+    e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
+}
+
 # Starts a private Xvfb and a scratch working directory; both go on exit.
 e2e_setup() {
     E2E_DIR=$(mktemp -d /tmp/zorvane-e2e-XXXXXX)
-    exec 3>"$E2E_DIR/display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-    E2E_XVFB=$!
-    for _ in $(seq 100); do
-        [ -s "$E2E_DIR/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$E2E_DIR/display" ] || e2e_fail "Xvfb did not start"
-    DISPLAY=":$(head -n1 "$E2E_DIR/display")"
-    export DISPLAY
-    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
     trap e2e_cleanup EXIT
+    e2e_xvfb
+    export DISPLAY="$E2E_NEW_DISPLAY"
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 }
 
 e2e_cleanup() {
     [ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null
-    kill "$E2E_XVFB" 2>/dev/null
+    # shellcheck disable=SC2086
+    [ -n "$E2E_SERVERS" ] && kill $E2E_SERVERS 2>/dev/null
     wait 2>/dev/null
     rm -rf "$E2E_DIR"
 }

@@ -60,8 +60,8 @@ bool gl_offscreen_save_png(const char* path)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, contextWidth, contextHeight, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, contextWidth, contextHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER); // alpha is meaningless here: drop it
     for (int y = 0; y < contextHeight; y++)

@@ -41,8 +41,8 @@ std::vector<unsigned char> zip_build(const std::vector<ZipMember>& members, bool
     for (const ZipMember& m : members) {
         zip_fileinfo info;
         std::memset(&info, 0, sizeof info);
-        ok = ok && zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                       nullptr, deflate ? Z_DEFLATED : 0,
+        ok = ok && zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       deflate ? Z_DEFLATED : 0,
                                        deflate ? Z_DEFAULT_COMPRESSION : 0) == ZIP_OK;
         if (ok && !m.bytes.empty())
             ok = zipWriteInFileInZip(zip, m.bytes.data(), unsigned(m.bytes.size())) == ZIP_OK;
