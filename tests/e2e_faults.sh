@@ -1,10 +1,10 @@
 #!/bin/bash
 # Start-up faults end with the right report and exit code; a close request on the
 # window ends the game with 0.
-# Usage: e2e_faults.sh ZORVANE_EXECUTABLE SOURCE_DIR XCLOSE_EXECUTABLE
+# Usage: e2e_faults.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
 set -u
 GAME="$1"
-XCLOSE="$3"
+XCLOSE="$3/xclose"
 . "$2/tests/support/e2e_lib.sh"
 e2e_setup
 

@@ -1,0 +1,103 @@
+#!/bin/bash
+# The whole game as a player meets it: the intro skipped with Space, the race's
+# countdown (heard one second apart), driving off, the editor's tool chooser,
+# Dump writing the course into the working directory, Game racing again, and the
+# window's close request ending the game with 0.
+# Usage: e2e_game.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
+set -u
+GAME="$1"
+SOURCE="$2"
+TOOLS="$3"
+. "$SOURCE/tests/support/e2e_lib.sh"
+e2e_setup
+mkdir -p "$E2E_DIR/work/data"
+
+# Paced near real time, so the beeps' spacing in the output follows the game's.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_DIR/audio.raw" SDL_DISKAUDIODELAY=40
+e2e_start "$GAME"
+e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
+sleep 1
+
+shot() { # name, regions... : prints the regions' mean colours, keeps the picture
+    "$TOOLS/xshot" "$E2E_WINDOW" --save "$E2E_DIR/$1.ppm" "${@:2}"
+}
+# Passes when each channel of "R G B" lies in [lo, hi].
+within() { # label, "R G B", lo, hi
+    local r g b
+    read -r r g b <<<"$2"
+    for c in $r $g $b; do
+        [ "$c" -ge "$3" ] && [ "$c" -le "$4" ] || e2e_fail "$1: colour $2 not within $3..$4"
+    done
+    echo "ok: $1 ($2)"
+}
+
+# Intro: the first press shows the title screen fully, white around its text.
+e2e_key space
+within "intro title screen is white" "$(shot intro 20 20 200 150)" 235 255
+# Four more presses show the three pictures; two more start the race.
+for _ in 1 2 3 4 5 6; do
+    e2e_key space
+    sleep 0.2
+done
+sleep 2 # past the fade in from black
+read -r sky <<<"$(shot race 0 0 640 120)"
+within "race sky is black" "$sky" 0 25
+read -r road <<<"$(shot race 240 420 400 480)"
+within "race road is drawn below" "$road" 30 230
+sleep 5 # through the countdown
+
+xdotool keydown --window "$E2E_WINDOW" space
+sleep 3
+xdotool keyup --window "$E2E_WINDOW" space
+kill -0 "$E2E_PID" || e2e_fail "the game ended while racing"
+
+# Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
+e2e_key c
+sleep 0.5
+read -r name <<<"$(shot editor 310 0 360 12)"
+read -r corner <<<"$(shot editor 0 430 40 480)"
+within "editor shows the tool name at the top" "$name" 40 255
+xdotool keydown --window "$E2E_WINDOW" z
+sleep 0.1
+e2e_key Up 0.15
+sleep 0.15
+e2e_key Up 0.15
+sleep 0.15
+xdotool keyup --window "$E2E_WINDOW" z
+sleep 0.2
+e2e_key c
+sleep 0.5
+[ -f "$E2E_DIR/work/data/stg1.txt" ] || e2e_fail "Dump wrote no data/stg1.txt"
+cmp -s "$E2E_DIR/work/data/stg1.txt" "$SOURCE/data/stg1.txt" ||
+    e2e_fail "the dumped course differs from the shipped one"
+echo "ok: Dump wrote the course into the working directory's data/"
+read -r message <<<"$(shot dumped 14 452 220 470)"
+read -r dark <<<"$(shot dumped 0 470 12 480)"
+within "Dump shows its message at the bottom left" "$message" 25 255
+
+# Game: Z with Down goes from Dump to Game; C races the course again.
+xdotool keydown --window "$E2E_WINDOW" z
+sleep 0.1
+e2e_key Down 0.15
+sleep 0.15
+xdotool keyup --window "$E2E_WINDOW" z
+sleep 0.2
+e2e_key c
+sleep 2.5
+within "Game returns to a race" "$(shot race2 240 420 400 480)" 30 230
+
+"$TOOLS/xclose" "$E2E_WINDOW" || e2e_fail "could not send the close request"
+e2e_wait_exit 15
+[ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC after the close request: $(cat "$E2E_DIR/game.log")"
+echo "ok: the close request ended the game with 0"
+
+# The countdown: three beeps, then the start signal, each about a second apart.
+mapfile -t onsets < <("$TOOLS/audio_onsets" "$E2E_DIR/audio.raw" 22050)
+[ "${#onsets[@]}" -ge 4 ] || e2e_fail "heard ${#onsets[@]} sounds, wanted at least 4: ${onsets[*]}"
+for i in 1 2 3; do
+    gap=$(awk "BEGIN { print ${onsets[$i]} - ${onsets[$((i - 1))]} }")
+    awk "BEGIN { exit !($gap > 0.7 && $gap < 1.3) }" ||
+        e2e_fail "sounds ${onsets[*]:0:4}: gap $i is $gap s, wanted about 1"
+done
+echo "ok: countdown heard at ${onsets[*]:0:4}"
+echo "PASS"
