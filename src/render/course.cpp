@@ -1,4 +1,178 @@
 // course.cpp: road, rails, gate poles and the start banner.
 #include "render/course.h"
 
-void render_course(int) {}
+#include "app.h"
+#include "assets/catalogue.h"
+#include "stage.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+static const double RAIL_WIDTH = 2;    // world units outside the road edge
+static const double RAIL_HEIGHT = 1;   // world units
+static const int BLINK_PERIOD = 30;    // updates
+static const int BLINK_SHOWN = 15;     // updates of each period the segment shows
+static const float BANNER_HEIGHT = 12; // world units above the origin
+static const float BANNER_INSET = 4;   // the banner's half-width is point 0's less this
+static const float BANNER_HALF_HEIGHT = 3;
+
+// One end of a segment: a centre point and its horizontal cross-section direction,
+// which points to the right of travel.
+struct CrossSection {
+    double x, y, z;
+    double cx, cz;
+};
+
+static CrossSection course_cross_section(const StagePoint& p, float angle)
+{
+    return {p.x, p.y, p.z, std::cos(double(angle)), std::sin(double(angle))};
+}
+
+// The point at signed offset k along the cross-section, raised by up.
+static void course_vertex(const CrossSection& c, double k, double up)
+{
+    glVertex3d(c.x + k * c.cx, c.y + up, c.z + k * c.cz);
+}
+
+static void course_editor_lines(const StagePoint& p, const StagePoint& q, const CrossSection& near,
+                                double hp)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_LINES);
+    glVertex3f(p.x, p.y, p.z);
+    glVertex3f(q.x, q.y, q.z);
+    glEnd();
+    glBegin(GL_LINES);
+    glVertex3f(float(near.x - hp * near.cx), float(near.y), float(near.z - hp * near.cz));
+    glVertex3f(float(near.x + hp * near.cx), float(near.y), float(near.z + hp * near.cz));
+    glEnd();
+}
+
+// The ground repeats once per world unit; t starts again at every control point.
+static void course_road(const CrossSection& near, const CrossSection& far, double hp, double hq,
+                        double length)
+{
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texGround);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    course_vertex(near, -hp, 0);
+    glTexCoord2d(2 * hp, 0);
+    course_vertex(near, hp, 0);
+    glTexCoord2d(2 * hp, length);
+    course_vertex(far, hq, 0);
+    glTexCoord2d(0, length);
+    course_vertex(far, -hq, 0);
+    glEnd();
+}
+
+// One quad of a rail between offsets (near a, far b) at heights ua then ub.
+static void course_rail_quad(const CrossSection& near, const CrossSection& far, double nearA,
+                             double nearB, double farB, double farA, double upA, double upB,
+                             double length)
+{
+    glTexCoord2d(0, 0);
+    course_vertex(near, nearA, upA);
+    glTexCoord2d(1, 0);
+    course_vertex(near, nearB, upB);
+    glTexCoord2d(1, length);
+    course_vertex(far, farB, upB);
+    glTexCoord2d(0, length);
+    course_vertex(far, farA, upA);
+}
+
+// A rail on each side: top, inner face and outer face, seen from both sides.
+static void course_rails(const CrossSection& near, const CrossSection& far, double hp, double hq,
+                         double length)
+{
+    glDisable(GL_CULL_FACE);
+    glBindTexture(GL_TEXTURE_2D, texGuard);
+    for (int j = -1; j <= 1; j += 2) {
+        double in0 = j * hp, out0 = j * (hp + RAIL_WIDTH);
+        double in1 = j * hq, out1 = j * (hq + RAIL_WIDTH);
+        glBegin(GL_QUADS);
+        course_rail_quad(near, far, out0, in0, in1, out1, RAIL_HEIGHT, RAIL_HEIGHT, length);
+        course_rail_quad(near, far, in0, in0, in1, in1, RAIL_HEIGHT, 0, length);
+        course_rail_quad(near, far, out0, out0, out1, out1, RAIL_HEIGHT, 0, length);
+        glEnd();
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+static void course_segments(int blinkPoint)
+{
+    float nearAngle = 0;
+    bool blinkHidden = frameIndex % BLINK_PERIOD >= BLINK_SHOWN;
+    for (int i = 0; i < stage.count; i++) {
+        const StagePoint& p = stage.points[i];
+        const StagePoint& q = stage.points[(i + 1) % stage.count];
+        float farAngle = p.joinAngle;
+        if (blinkPoint >= 0 && blinkPoint == i && blinkHidden) {
+            nearAngle = farAngle;
+            continue;
+        }
+        CrossSection near = course_cross_section(p, nearAngle);
+        CrossSection far = course_cross_section(q, farAngle);
+        double hp = p.halfWidth, hq = q.halfWidth, length = p.segLength;
+        if (gameMode == GAME_MODE_EDITOR)
+            course_editor_lines(p, q, near, hp);
+        course_road(near, far, hp, hq, length);
+        course_rails(near, far, hp, hq, length);
+        nearAngle = farAngle;
+    }
+}
+
+// The pole mesh reaches towards +x from its origin: the right copy is turned round.
+static void course_gate_poles(const StagePoint& p0)
+{
+    float offset = p0.halfWidth + float(RAIL_WIDTH);
+    glPushMatrix();
+    glTranslatef(p0.x - offset, p0.y, p0.z);
+    model_draw(modelGatepoll);
+    glPopMatrix();
+    glPushMatrix();
+    glTranslatef(p0.x + offset, p0.y, p0.z);
+    glRotatef(180, 0, 1, 0);
+    model_draw(modelGatepoll);
+    glPopMatrix();
+}
+
+// Additive, above the world origin, facing +z: it reads from the approach.
+static void course_start_banner(const StagePoint& p0)
+{
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texStart);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glPushMatrix();
+    glTranslatef(0, BANNER_HEIGHT, 0);
+    glScalef(p0.halfWidth - BANNER_INSET, BANNER_HALF_HEIGHT, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex3f(-1, -1, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(1, -1, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(1, 1, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+    glPopMatrix();
+    glDisable(GL_BLEND);
+}
+
+void render_course(int blinkPoint)
+{
+    course_segments(blinkPoint);
+    // The editor can delete every point: then there is no start to mark.
+    if (stage.count < 1)
+        return;
+    course_gate_poles(stage.points[0]);
+    course_start_banner(stage.points[0]);
+}

@@ -1,5 +1,13 @@
 // machine.h: the player's machine with its engine glow and flames.
 #pragma once
 
+struct Model3ds;
+
 // Draws in the machine's own frame, which the race view has set up.
 void render_machine();
+
+// True for an engine marker's object name: one that begins with "eng.".
+bool machine_is_engine_marker(const char* name);
+// The anchor of object index i of model when it is an engine marker with a
+// vertex; false otherwise (also for a null model).
+bool machine_engine_anchor(const Model3ds* model, int i, float anchor[3]);

@@ -1,11 +1,137 @@
 // render.cpp: frame-start state, mode dispatch and the race view.
 #include "render/render.h"
 
-#include <GL/gl.h>
+#include "app.h"
+#include "input.h"
 #include "platform.h"
+#include "race.h"
+#include "render/course.h"
+#include "render/editor_view.h"
+#include "render/intro_view.h"
+#include "render/machine.h"
+#include "render/sparks.h"
+#include "render/text.h"
+#include "stage.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+static const float RAD_TO_DEG = 57.29579f;
+static const double NEAR_PLANE = 1.0;                 // world units
+static const double FAR_PLANE = 5000.0;               // world units
+static const float CHASE_BACK = 10;                   // world units behind and ahead of the machine
+static const float CHASE_UP = 5;                      // world units above it
+static const float CHASE_PITCH = 10;                  // world units of eye lift at full pitch
+static const float LIGHT_TURN = 0.03490655869245529f; // rad per update: 2 degrees
+static const float LIGHT_RADIUS = 15;                 // world units around the origin
+static const float LIGHT_HEIGHT = 15;                 // world units
+static const float LIGHT_MARKER_SIZE = 4;             // pixels
+
+float render_chase_fov(float speed)
+{
+    return 40.0f + 15.0f * speed;
+}
+
+static void render_frame_start()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+}
+
+// Behind the machine along its direction of travel, looking ahead of it.
+static void render_chase_camera()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(render_chase_fov(race.speed), double(videoWidth) / double(videoHeight),
+                   NEAR_PLANE, FAR_PLANE);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    float px, py, pz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    float s = std::sin(race.moveAngle), c = std::cos(race.moveAngle);
+    gluLookAt(px + CHASE_BACK * s, py + CHASE_UP + CHASE_PITCH * controls.pitch,
+              pz + CHASE_BACK * c, px - CHASE_BACK * s, py, pz - CHASE_BACK * c, 0, 1, 0);
+}
+
+// Light 0 circles the start; it is set after the look-at to stay in world space.
+// An orange dot marks where it is.
+static void render_light()
+{
+    float phi = float(frameIndex) * LIGHT_TURN;
+    const GLfloat ambient[4] = {0, 0, 0, 1};
+    const GLfloat diffuse[4] = {1, 1, 1, 1};
+    const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 0.5f};
+    const GLfloat position[4] = {LIGHT_RADIUS * std::cos(phi), LIGHT_HEIGHT,
+                                 LIGHT_RADIUS * std::sin(phi), 1};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glColor4f(1, 0.5f, 0.2f, 1);
+    glPointSize(LIGHT_MARKER_SIZE);
+    glBegin(GL_POINTS);
+    glVertex3fv(position);
+    glEnd();
+}
+
+// Yawed about +y, then rolled about -z in the yawed frame.
+static void render_machine_at_race()
+{
+    float px, py, pz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    glPushMatrix();
+    glTranslatef(px, py, pz);
+    glRotatef(race.yaw * RAD_TO_DEG, 0, 1, 0);
+    glRotatef(race.bank * RAD_TO_DEG, 0, 0, -1);
+    render_machine();
+    glPopMatrix();
+}
+
+// Drawn over everything before them, the machine included.
+static void render_sparks()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    sparks_draw();
+}
+
+static void render_overlay()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    hud_draw();
+}
 
 void render_frame()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render_frame_start();
+    if (gameMode == GAME_MODE_EDITOR) {
+        render_editor();
+        return;
+    }
+    if (gameMode == GAME_MODE_INTRO) {
+        render_intro();
+        return;
+    }
+    render_chase_camera();
+    render_light();
+    render_course(-1);
+    render_machine_at_race();
+    render_sparks();
+    render_overlay();
     platform_swap_buffers();
 }

@@ -4,3 +4,7 @@
 // Frame-start state, then the editor view, the intro screens or the race view;
 // presents the frame.
 void render_frame();
+
+// Vertical field of view of the chase camera, degrees: it widens with speed
+// (world units per update).
+float render_chase_fov(float speed);

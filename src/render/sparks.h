@@ -19,3 +19,9 @@ void sparks_clear();
 // Draws every active spark as a billboard and ages it by one frame.
 void sparks_draw();
 void render_spark(const Spark& s);
+
+// Turns a column-major modelview whose translation is a point in eye space into
+// a billboard there: its x, y, z axes become a horizontal right vector, up, and
+// the unit vector towards the eye. False (m untouched) for a point on the eye's
+// vertical axis, where no facing is defined.
+bool spark_billboard_matrix(double m[16]);

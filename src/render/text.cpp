@@ -1,6 +1,192 @@
 // text.cpp: bitmap text and the head-up display.
 #include "render/text.h"
 
-void text_draw(const char*) {}
-void hud_format_time(char* out, size_t size, float) { if (size) out[0] = 0; }
-void hud_draw() {}
+#include "app.h"
+#include "assets/catalogue.h"
+#include "race.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+static const int FONT_GRID = 16;             // glyph cells per row and per column
+static const int HUD_TEXT_SIZE = 256;        // bytes of every formatted HUD text
+static const float COUNTDOWN_FROM = -3;      // s: the first number shows from here
+static const float GO_SHOWN_FOR = 1;         // s after the start signal
+static const float FINISH_FADE_FROM = 2;     // s after the finish
+static const float RETRY_PROMPT_FROM = 5;    // s after the finish: also when Accel retries
+static const int RETRY_BLINK_PERIOD = 20;    // updates
+static const int RETRY_BLINK_HIDDEN = 10;    // shown while frameIndex mod period exceeds this
+static const float START_FADE_UNTIL = -3.5f; // s of race clock
+
+void text_draw(const char* text)
+{
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texFont);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    // Bytes above 127 fall in the lower half of the picture, which holds no glyphs.
+    for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
+        float s0 = float(*c % FONT_GRID) / FONT_GRID;
+        float s1 = float(*c % FONT_GRID + 1) / FONT_GRID;
+        float t0 = float(*c / FONT_GRID) / FONT_GRID;
+        float t1 = float(*c / FONT_GRID + 1) / FONT_GRID;
+        glBegin(GL_QUADS);
+        glTexCoord2f(s0, t1);
+        glVertex2d(0, 0);
+        glTexCoord2f(s1, t1);
+        glVertex2d(1, 0);
+        glTexCoord2f(s1, t0);
+        glVertex2d(1, 1);
+        glTexCoord2f(s0, t0);
+        glVertex2d(0, 1);
+        glEnd();
+        glTranslatef(TEXT_ADVANCE, 0, 0);
+    }
+}
+
+void hud_format_time(char* out, size_t size, float t)
+{
+    // The products are formed in double from the float constants, as the times
+    // have always been shown.
+    int minutes = int(double(t) * double(0.016666668f));
+    int seconds = int(t) % 60;
+    int millis = int(double(t) * double(1000.0f)) % 1000;
+    std::snprintf(out, size, "%d'%02d\"%03d", minutes, seconds, millis);
+}
+
+bool hud_countdown_text(char* out, size_t size, float clock)
+{
+    if (clock >= COUNTDOWN_FROM && clock < 0) {
+        std::snprintf(out, size, "%d", int(std::ceil(-clock)));
+        return true;
+    }
+    if (clock >= 0 && clock < GO_SHOWN_FOR) {
+        std::snprintf(out, size, "Go!");
+        return true;
+    }
+    if (size)
+        out[0] = 0;
+    return false;
+}
+
+void hud_speed_text(char* out, size_t size, float speed)
+{
+    std::snprintf(out, size, "%4.0f", speed * 500);
+}
+
+float hud_shown_time(const RaceState& r)
+{
+    if (r.lap - 1 >= r.lapCount)
+        return r.totalTime;
+    return r.clock >= 0 ? r.clock : 0;
+}
+
+int hud_listed_laps(const RaceState& r)
+{
+    int listed = std::min(r.lap, r.lapCount + 1) - 1;
+    int stored = int(sizeof r.lapTimes / sizeof r.lapTimes[0]);
+    return std::clamp(listed, 0, stored);
+}
+
+// One text item: glyphs of side k, the first one's corner at (k tx, k ty).
+static void hud_text(float k, float tx, float ty, const char* text)
+{
+    glPushMatrix();
+    glScalef(k, k, 1);
+    glTranslatef(tx, ty, 0);
+    text_draw(text);
+    glPopMatrix();
+}
+
+// Black over the whole screen with the given opacity.
+static void hud_fade(float alpha)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, alpha);
+    glBegin(GL_QUADS);
+    glVertex2i(-1, -1);
+    glVertex2i(1, -1);
+    glVertex2i(1, 1);
+    glVertex2i(-1, 1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+}
+
+static void hud_countdown()
+{
+    char text[HUD_TEXT_SIZE];
+    if (!hud_countdown_text(text, sizeof text, race.clock))
+        return;
+    if (race.clock < 0)
+        hud_text(0.2f, -0.5f, 0.5f, text);
+    else
+        hud_text(0.2f, -1, -0.5f, text);
+}
+
+static void hud_laps_to_go()
+{
+    if (race.lapBannerTime <= 0)
+        return;
+    char text[HUD_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%d laps to go!", race.lapCount - race.lap + 1);
+    hud_text(0.1f, -3.5f, 0.5f, text);
+}
+
+static void hud_speed()
+{
+    char text[HUD_TEXT_SIZE];
+    hud_speed_text(text, sizeof text, race.speed);
+    glPushMatrix();
+    glScalef(0.1f, 0.1f, 1);
+    glTranslatef(5, -9, 0);
+    text_draw(text);
+    glTranslatef(0.5f, 0.2f, 0);
+    glScalef(0.5f, 0.5f, 1);
+    text_draw("km/h");
+    glPopMatrix();
+}
+
+// The race time, and under it at two-thirds size the laps completed so far.
+static void hud_times()
+{
+    char text[HUD_TEXT_SIZE];
+    glPushMatrix();
+    glScalef(0.1f, 0.1f, 1);
+    glTranslatef(4, 8, 0);
+    hud_format_time(text, sizeof text, hud_shown_time(race));
+    glPushMatrix();
+    text_draw(text);
+    glPopMatrix();
+    glScalef(0.6666667f, 0.6666667f, 0);
+    glTranslatef(2, 0, 0);
+    int listed = hud_listed_laps(race);
+    for (int i = 0; i < listed; i++) {
+        glTranslatef(0, -1, 0);
+        hud_format_time(text, sizeof text, race.lapTimes[i]);
+        glPushMatrix();
+        text_draw(text);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void hud_draw()
+{
+    hud_countdown();
+    hud_laps_to_go();
+    hud_speed();
+    if (race.sinceFinish > FINISH_FADE_FROM)
+        hud_fade(std::min((race.sinceFinish - FINISH_FADE_FROM) * 0.5f, 1.0f));
+    if (race.sinceFinish > RETRY_PROMPT_FROM &&
+        frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
+        hud_text(0.05f, -6, 0, "Press Accel to retry");
+    hud_times();
+    if (race.clock < START_FADE_UNTIL)
+        hud_fade(1 - (race.clock + 5) * 0.6666667f);
+}

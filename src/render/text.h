@@ -3,13 +3,24 @@
 
 #include <cstddef>
 
+struct RaceState;
+
 constexpr float TEXT_ADVANCE = 0.6f; // pen advance per glyph, in cell units
 
 // Draws text from the current origin, one 1 x 1 cell per glyph, in the current
 // colour; leaves the modelview advanced past it.
 void text_draw(const char* text);
 
-// "%d'%02d\"%03d" minutes, seconds and milliseconds of t seconds.
+// "%d'%02d\"%03d" minutes, seconds and milliseconds of t seconds (t >= 0).
 void hud_format_time(char* out, size_t size, float t);
+// The countdown number or "Go!" for a race clock; false (and "") when neither shows.
+bool hud_countdown_text(char* out, size_t size, float clock);
+// The speed readout's number, "%4.0f" of km/h; "km/h" is drawn after it.
+void hud_speed_text(char* out, size_t size, float speed);
+// The time shown at the top right: 0 before the start, the clock while racing,
+// the race time once finished.
+float hud_shown_time(const RaceState& r);
+// How many lap times are listed under it: the laps completed in this race.
+int hud_listed_laps(const RaceState& r);
 // The overlay of the race, in normalised device coordinates.
 void hud_draw();

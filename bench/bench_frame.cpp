@@ -1,0 +1,103 @@
+// bench_frame.cpp: the work of one race frame without the pacing wait (input,
+// race update, race view), on the software renderer at 640 x 480 off-screen.
+// The median of repetitions is the figure to compare with the 16 ms frame:
+//   bench_frame --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include "app.h"
+#include "assets/catalogue.h"
+#include "input.h"
+#include "race.h"
+#include "render/render.h"
+#include "stage.h"
+#include "support/gl_offscreen.h"
+
+#include <GL/gl.h>
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+const float FRAME_SECONDS = 0.016f;
+
+const float LOOK_AHEAD = 40;        // world units along the course
+const float STEER_DEADBAND = 0.02f; // rad
+
+// Holds the accelerator and steers the nose at the centre line ahead, as a
+// player would: the frames are those of a race being driven.
+void drive()
+{
+    float px, py, pz, tx, ty, tz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    stage_world_pos(race.distance + LOOK_AHEAD, 0, 0, &tx, &ty, &tz);
+    float err = std::remainder(std::atan2(-(tx - px), -(tz - pz)) - race.yaw, 6.2831853f);
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_SPACE] = 1;
+    keys[SDLK_LEFT] = err > STEER_DEADBAND;
+    keys[SDLK_RIGHT] = err < -STEER_DEADBAND;
+}
+
+void frame()
+{
+    drive();
+    input_update();
+    frameIndex++;
+    race_step(FRAME_SECONDS);
+    render_frame();
+    glFinish(); // the software renderer works lazily: count its work in this frame
+}
+
+// A new race driven past its start signal.
+void start_race()
+{
+    app_mode_reset();
+    stage_load();
+    race_enter();
+    input_reset();
+    while (race.clock < 1)
+        frame();
+}
+
+// Assets loaded once, off-screen, with the dummy audio driver.
+void setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    Mix_Init(MIX_INIT_OGG);
+    Mix_OpenAudio(22050, AUDIO_U8, 2, 1024);
+    Mix_AllocateChannels(64);
+    gl_offscreen_begin(640, 480);
+    app_gl_init();
+    input_set_default_bindings();
+    assets_load();
+    start_race();
+}
+
+// Racing frames only: after the finish a new race starts, off the clock.
+void BM_RaceFrame(benchmark::State& state)
+{
+    setup();
+    int races = 0;
+    for (auto _ : state) {
+        frame();
+        if (race.finished) {
+            state.PauseTiming();
+            start_race();
+            races++;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["finishes"] = races;
+}
+
+} // namespace
+
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// test_text.cpp: the head-up display's texts, without pixels.
+#include "race.h"
+#include "render/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+static std::string time_text(float t)
+{
+    char out[64];
+    hud_format_time(out, sizeof out, t);
+    return out;
+}
+
+TEST(HudTime, MinutesSecondsMilliseconds)
+{
+    struct Case {
+        float t;
+        const char* text;
+    } cases[] =
+        {
+            {0, "0'00\"000"},      {83.456f, "1'23\"456"}, {59.999f, "0'59\"999"},
+            {60, "1'00\"000"},     {600.5f, "10'00\"500"}, {3599.5f, "59'59\"500"},
+            {1.005f, "0'01\"004"}, // cut, not rounded: the float is a hair below 1.005
+        };
+    for (const Case& c : cases)
+        EXPECT_EQ(time_text(c.t), c.text) << "t = " << c.t;
+}
+
+TEST(HudTime, BoundedByTheBuffer)
+{
+    char out[4] = {'x', 'x', 'x', 'x'};
+    hud_format_time(out, sizeof out, 83.456f);
+    EXPECT_EQ(std::string(out), "1'2");
+}
+
+TEST(HudCountdown, NumbersThenGoForOneSecond)
+{
+    struct Case {
+        float clock;
+        const char* text; // "" when nothing shows
+    } cases[] = {
+        {-5, ""},  {-3.001f, ""},  {-3, "3"},  {-2.5f, "3"},    {-2, "2"}, {-1.5f, "2"},
+        {-1, "1"}, {-0.001f, "1"}, {0, "Go!"}, {0.999f, "Go!"}, {1, ""},   {50, ""},
+    };
+    for (const Case& c : cases) {
+        char out[16] = "junk";
+        bool shown = hud_countdown_text(out, sizeof out, c.clock);
+        EXPECT_EQ(std::string(out), c.text) << "clock " << c.clock;
+        EXPECT_EQ(shown, c.text[0] != 0) << "clock " << c.clock;
+    }
+}
+
+TEST(HudSpeed, RightAlignedKilometresPerHour)
+{
+    struct Case {
+        float speed;
+        const char* text;
+    } cases[] = {{0, "   0"}, {0.1f, "  50"}, {2.0676f, "1034"}, {25, "12500"}};
+    for (const Case& c : cases) {
+        char out[16];
+        hud_speed_text(out, sizeof out, c.speed);
+        EXPECT_EQ(std::string(out), c.text) << "speed " << c.speed;
+    }
+}
+
+TEST(HudTimes, ShownTimeAndListedLaps)
+{
+    struct Case {
+        float clock;
+        int lap;
+        float shown;
+        int listed;
+    } cases[] = {
+        {-4, 1, 0, 0},        // countdown: zero, no laps yet
+        {12.5f, 1, 12.5f, 0}, // first lap
+        {70, 2, 70, 1},       {140, 3, 140, 2},
+        {200, 4, 190, 3}, // finished: the race time stops, all three laps listed
+        {300, 6, 190, 3}, // laps driven on after the finish list nothing more
+    };
+    for (const Case& c : cases) {
+        RaceState r{};
+        r.clock = c.clock;
+        r.lap = c.lap;
+        r.lapCount = 3;
+        r.totalTime = 190;
+        EXPECT_FLOAT_EQ(hud_shown_time(r), c.shown) << "lap " << c.lap;
+        EXPECT_EQ(hud_listed_laps(r), c.listed) << "lap " << c.lap;
+    }
+}
