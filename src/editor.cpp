@@ -1,7 +1,181 @@
-// editor.cpp: the stage editor's tools.
+// editor.cpp: the stage editor's tools: selecting, moving, adding and deleting
+// control points, panning the view, reloading, dumping and racing the course.
 #include "editor.h"
 
-const char* const EDITOR_TOOL_NAMES[TOOL_COUNT] = {"Nop", "Pan", "Add", "Del", "Init", "Dump", "Game"};
+#include "app.h"
+#include "assets/catalogue.h"
+#include "input.h"
+#include "race.h"
+#include "stage.h"
+
+#include <SDL/SDL_mixer.h>
+
+#include <cmath>
+
+const char* const EDITOR_TOOL_NAMES[TOOL_COUNT] = {"Nop",  "Pan",  "Add", "Del",
+                                                   "Init", "Dump", "Game"};
 EditorState editor;
 
-void editor_step(float) {}
+static const float EDITOR_DEAD_ZONE = 0.2f;      // smaller controls do nothing
+static const float EDITOR_PAN_SPEED = 3.0f;      // world units per update at full deflection
+static const float NEW_POINT_HALF_WIDTH = 20.0f; // world units
+static const float MESSAGE_SECONDS = 2.0f;
+// A race reads points 0 and 1, so deleting stops there.
+static const int EDITOR_MIN_POINTS = 2;
+
+static void editor_play(Mix_Chunk* chunk)
+{
+    Mix_PlayChannelTimed(-1, chunk, 0, -1);
+}
+
+static void editor_say(const char* text)
+{
+    editor.message = text;
+    editor.messageTime = MESSAGE_SECONDS;
+}
+
+// Up picks the previous tool, Down the next, both wrapping.
+static void editor_choose_tool()
+{
+    if (controls.pitchStep > EDITOR_DEAD_ZONE)
+        editor.tool = editor.tool > 0 ? editor.tool - 1 : TOOL_COUNT - 1;
+    if (controls.pitchStep < -EDITOR_DEAD_ZONE)
+        editor.tool = (editor.tool + 1) % TOOL_COUNT;
+}
+
+// Screen up is world -z, so Up lowers z.
+static void editor_move_point()
+{
+    StagePoint& p = stage.points[editor.point];
+    if (std::fabs(controls.steer) > EDITOR_DEAD_ZONE) {
+        p.x += controls.steer;
+        stage_derive();
+    }
+    if (std::fabs(controls.pitch) > EDITOR_DEAD_ZONE) {
+        p.z -= controls.pitch;
+        stage_derive();
+    }
+    if (controls.pressed[BIND_ACCEL])
+        editor.point = (editor.point + 1) % stage.count;
+    if (controls.pressed[BIND_PREV]) {
+        editor.point--;
+        if (editor.point < 0)
+            editor.point += stage.count;
+    }
+}
+
+// The view moves with the arrows, so the course slides the other way; Space with
+// Up brings the course towards the camera.
+static void editor_pan()
+{
+    if (controls.held[BIND_ACCEL]) {
+        if (std::fabs(controls.pitch) > EDITOR_DEAD_ZONE)
+            editor.panHeight += EDITOR_PAN_SPEED * controls.pitch;
+        return;
+    }
+    if (std::fabs(controls.steer) > EDITOR_DEAD_ZONE)
+        editor.pan[0] -= EDITOR_PAN_SPEED * controls.steer;
+    if (std::fabs(controls.pitch) > EDITOR_DEAD_ZONE)
+        editor.pan[1] += EDITOR_PAN_SPEED * controls.pitch;
+}
+
+// The new point sits on top of the selected one until it is moved.
+static void editor_add_point()
+{
+    int i = editor.point;
+    StagePoint p = {};
+    p.x = stage.points[i].x;
+    p.y = stage.points[i].y;
+    p.z = stage.points[i].z;
+    p.halfWidth = NEW_POINT_HALF_WIDTH;
+    stage.points.insert(stage.points.begin() + i + 1, p);
+    stage.count++;
+    editor.point = i + 1;
+    stage_derive();
+}
+
+// The point that followed is selected next; deleting the last one selects the new
+// last point.
+static void editor_delete_point()
+{
+    if (stage.count <= EDITOR_MIN_POINTS)
+        return;
+    stage.points.erase(stage.points.begin() + editor.point);
+    stage.count--;
+    if (editor.point >= stage.count)
+        editor.point = stage.count - 1;
+    stage_derive();
+}
+
+static void editor_reload()
+{
+    stage_load();
+    editor_enter();
+    editor_say("Initialized...");
+    editor_play(soundHit);
+}
+
+static void editor_dump()
+{
+    editor_say(stage_dump() ? "Dumped..." : "Dump failed!");
+    editor_play(soundCountgo);
+}
+
+// A course too short for a race keeps the editor open.
+static void editor_start_race()
+{
+    app_mode_reset();
+    if (!race_enter())
+        editor_say("Too few points!");
+}
+
+static void editor_apply_tool()
+{
+    switch (editor.tool) {
+    case TOOL_PAN:
+        editor.pan[0] = 0;
+        editor.pan[1] = 0;
+        break;
+    case TOOL_ADD:
+        editor_add_point();
+        break;
+    case TOOL_DEL:
+        editor_delete_point();
+        break;
+    case TOOL_INIT:
+        editor_reload();
+        break;
+    case TOOL_DUMP:
+        editor_dump();
+        break;
+    case TOOL_GAME:
+        editor_start_race();
+        break;
+    default:
+        break;
+    }
+}
+
+// The message loses this update's dt at once, so a 2 s message shows about 2 s.
+static void editor_tick_message(float dt)
+{
+    if (!editor.message)
+        return;
+    editor.messageTime -= dt;
+    if (editor.messageTime < 0)
+        editor.message = nullptr;
+}
+
+void editor_step(float dt)
+{
+    // The chooser (brake held) shuts off moving, selecting and panning.
+    if (controls.held[BIND_BRAKE])
+        editor_choose_tool();
+    else if (editor.tool == TOOL_NOP || editor.tool == TOOL_ADD || editor.tool == TOOL_DEL)
+        editor_move_point();
+    else if (editor.tool == TOOL_PAN)
+        editor_pan();
+    if (controls.pressed[BIND_EDIT])
+        editor_apply_tool();
+    editor_tick_message(dt);
+}

@@ -1,4 +1,77 @@
-// editor_view.cpp: the editor's top-down view.
+// editor_view.cpp: the stage editor's picture: the course from straight above, the
+// tool name at the top and the status message at the bottom left.
 #include "render/editor_view.h"
 
-void render_editor() {}
+#include "app.h"
+#include "editor.h"
+#include "input.h"
+#include "platform.h"
+#include "render/course.h"
+#include "render/text.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+static const double EDITOR_FOV_DEG = 40;       // vertical field of view
+static const double EDITOR_NEAR = 1;           // world units
+static const double EDITOR_FAR = 5000;         // world units
+static const double EDITOR_EYE_HEIGHT = 800;   // world units above the origin
+static const float OVERLAY_TEXT_SCALE = 0.05f; // glyph cell in device units
+static const float TOOL_NAME_ROW = 19;         // cells up: the top 12 pixel rows
+static const float MESSAGE_CORNER = -19;       // cells left and down
+static const int CHOOSER_BLINK_PERIOD = 20;    // updates; the name hides for the second half
+
+// Straight down on the origin, world -z up the screen and +x to the right; the
+// look-at goes onto the projection so the modelview holds only the pan.
+static void editor_view_camera()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(EDITOR_FOV_DEG, double(videoWidth) / double(videoHeight), EDITOR_NEAR,
+                   EDITOR_FAR);
+    gluLookAt(0, EDITOR_EYE_HEIGHT, 0, 0, 0, 0, 0, 0, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(editor.pan[0], editor.panHeight, editor.pan[1]);
+}
+
+// Blinks while the tool chooser is held; takes the opaque white the course leaves.
+static void editor_view_tool_name()
+{
+    if (controls.held[BIND_BRAKE] && frameIndex % CHOOSER_BLINK_PERIOD >= CHOOSER_BLINK_PERIOD / 2)
+        return;
+    glPushMatrix();
+    glScalef(OVERLAY_TEXT_SCALE, OVERLAY_TEXT_SCALE, 1);
+    glTranslatef(0, TOOL_NAME_ROW, 0);
+    text_draw(EDITOR_TOOL_NAMES[editor.tool]);
+    glPopMatrix();
+}
+
+// Opaque at first, fading out over the message's last second.
+static void editor_view_message()
+{
+    if (!editor.message)
+        return;
+    float alpha = editor.messageTime < 1 ? editor.messageTime : 1;
+    glPushMatrix();
+    glScalef(OVERLAY_TEXT_SCALE, OVERLAY_TEXT_SCALE, 1);
+    glTranslatef(MESSAGE_CORNER, MESSAGE_CORNER, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, alpha);
+    text_draw(editor.message);
+    glPopMatrix();
+}
+
+void render_editor()
+{
+    editor_view_camera();
+    render_course(editor.point);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    editor_view_tool_name();
+    editor_view_message();
+    platform_swap_buffers();
+}
