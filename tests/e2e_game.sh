@@ -21,13 +21,20 @@ sleep 1
 shot() { # name, regions... : prints the regions' mean colours, keeps the picture
     "$TOOLS/xshot" "$E2E_WINDOW" --save "$E2E_DIR/$1.ppm" "${@:2}"
 }
-# Passes when each channel of "R G B" lies in [lo, hi].
-within() { # label, "R G B", lo, hi
+# Passes when each channel of the mean colour ("R G B MAX") lies in [lo, hi].
+within() { # label, "R G B MAX", lo, hi
     local r g b
-    read -r r g b <<<"$2"
+    read -r r g b _ <<<"$2"
     for c in $r $g $b; do
         [ "$c" -ge "$3" ] && [ "$c" -le "$4" ] || e2e_fail "$1: colour $2 not within $3..$4"
     done
+    echo "ok: $1 ($2)"
+}
+# Passes when some pixel of the region is bright: text drawn over a dark view.
+bright() { # label, "R G B MAX"
+    local max
+    read -r _ _ _ max <<<"$2"
+    [ "$max" -ge 200 ] || e2e_fail "$1: no bright pixel ($2)"
     echo "ok: $1 ($2)"
 }
 
@@ -40,10 +47,8 @@ for _ in 1 2 3 4 5 6; do
     sleep 0.2
 done
 sleep 2 # past the fade in from black
-read -r sky <<<"$(shot race 0 0 640 120)"
-within "race sky is black" "$sky" 0 25
-read -r road <<<"$(shot race 240 420 400 480)"
-within "race road is drawn below" "$road" 30 230
+within "race sky is black" "$(shot race 0 0 640 120)" 0 25
+within "race road is drawn below" "$(shot race 240 420 400 480)" 30 230
 sleep 5 # through the countdown
 
 xdotool keydown --window "$E2E_WINDOW" space
@@ -66,8 +71,7 @@ choose_tool() { # arrow, n
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
 e2e_key c
 sleep 0.5
-read -r name <<<"$(shot editor 310 0 360 12)"
-within "editor shows the tool name at the top" "$name" 40 255
+bright "editor shows the tool name at the top" "$(shot editor 310 0 360 12)"
 choose_tool Up 2
 e2e_key c
 sleep 0.5
@@ -75,8 +79,7 @@ sleep 0.5
 cmp -s "$E2E_DIR/work/data/stg1.txt" "$SOURCE/data/stg1.txt" ||
     e2e_fail "the dumped course differs from the shipped one"
 echo "ok: Dump wrote the course into the working directory's data/"
-read -r message <<<"$(shot dumped 14 452 220 470)"
-within "Dump shows its message at the bottom left" "$message" 25 255
+bright "Dump shows its message at the bottom left" "$(shot dumped 14 452 220 470)"
 
 # Game: Z with Down goes from Dump to Game; C races the course again.
 choose_tool Down 1

@@ -1,7 +1,8 @@
 // xshot.cpp: reads a window's pixels and prints the mean colour of regions, so
 // end-to-end tests can check a picture by regions rather than whole images.
 // Usage: xshot WINDOW_ID [--save FILE.ppm] X0 Y0 X1 Y1 [X0 Y0 X1 Y1 ...]
-// Prints one "R G B" line (0..255) per region; the corners are inclusive-exclusive.
+// Prints one "R G B MAX" line per region: the mean colour (0..255) and the
+// brightest channel of any pixel in it; the corners are inclusive-exclusive.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -60,17 +61,21 @@ int main(int argc, char** argv)
         int x0 = std::atoi(argv[arg]), y0 = std::atoi(argv[arg + 1]);
         int x1 = std::atoi(argv[arg + 2]), y1 = std::atoi(argv[arg + 3]);
         double sum[3] = {0, 0, 0};
+        unsigned brightest = 0;
         int n = 0;
         for (int y = y0; y < y1 && y < image->height; y++)
             for (int x = x0; x < x1 && x < image->width; x++, n++) {
                 unsigned rgb[3];
                 rgb_at(image, x, y, rgb);
-                for (int c = 0; c < 3; c++)
+                for (int c = 0; c < 3; c++) {
                     sum[c] += rgb[c];
+                    brightest = rgb[c] > brightest ? rgb[c] : brightest;
+                }
             }
         if (n == 0)
             n = 1;
-        std::printf("%d %d %d\n", int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+        std::printf("%d %d %d %u\n", int(sum[0] / n), int(sum[1] / n), int(sum[2] / n),
+                    brightest);
     }
     XDestroyImage(image);
     XCloseDisplay(display);
