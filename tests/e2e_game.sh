@@ -13,7 +13,7 @@ e2e_setup
 mkdir -p "$E2E_DIR/work/data"
 
 # Paced near real time, so the beeps' spacing in the output follows the game's.
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_DIR/audio.raw" SDL_DISKAUDIODELAY=40
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_DIR/audio.raw" SDL_DISKAUDIODELAY=44
 e2e_start "$GAME"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
 sleep 1
