@@ -1,10 +1,12 @@
 // screenshot.cpp: drives races off-screen (OSMesa, no window, no X) and writes
-// PNGs of a few moments: the countdown, sparks on a wall and the fade after the
-// finish.
+// PNGs of a few moments: the countdown, sparks on a wall, the fade after the
+// finish, the editor and the intro's title card.
 //   screenshot [OUTPUT_DIRECTORY]   (default "docs")
 #include "app.h"
 #include "assets/catalogue.h"
+#include "editor.h"
 #include "input.h"
+#include "intro.h"
 #include "race.h"
 #include "render/render.h"
 #include "render/sparks.h"
@@ -112,6 +114,37 @@ static bool shoot_finish(const std::string& dir)
            save(dir, "race-finish.png");
 }
 
+// The whole course from above, a point selected, a message fading in the corner.
+static bool shoot_editor(const std::string& dir)
+{
+    new_race();
+    app_mode_reset();
+    editor_enter();
+    editor.tool = TOOL_ADD;
+    editor.pan[0] = -213; // the course's middle under the camera
+    editor.pan[1] = -25;
+    editor.panHeight = -120; // a little further away, so all of it fits
+    editor.point = 20;
+    editor.message = "Dumped...";
+    editor.messageTime = 1.6f;
+    for (int i = 0; i < 5; i++) {
+        input_update();
+        frameIndex++;
+        editor_step(FRAME_SECONDS);
+        render_frame();
+    }
+    return save(dir, "editor.png");
+}
+
+static bool shoot_intro(const std::string& dir)
+{
+    app_mode_reset();
+    intro_enter();
+    introClock = 14;
+    render_frame();
+    return save(dir, "intro-title.png");
+}
+
 int main(int argc, char** argv)
 {
     std::string dir = argc > 1 ? argv[1] : "docs";
@@ -128,7 +161,8 @@ int main(int argc, char** argv)
     app_gl_init();
     input_set_default_bindings();
     assets_load();
-    bool ok = shoot_countdown(dir) && shoot_sparks(dir) && shoot_finish(dir);
+    bool ok = shoot_countdown(dir) && shoot_sparks(dir) && shoot_finish(dir) && shoot_editor(dir) &&
+              shoot_intro(dir);
     Mix_CloseAudio();
     SDL_Quit();
     return ok ? 0 : 1;

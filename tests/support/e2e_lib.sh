@@ -41,6 +41,11 @@ e2e_setup() {
     e2e_xvfb
     export DISPLAY="$E2E_NEW_DISPLAY"
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    # Under the sanitizers the game is checked for memory errors but not leaks:
+    # it keeps its assets to the end by design, and the GL driver that the X
+    # connection unloads at exit leaves allocations no stack can name. The unit
+    # tests check our own code for leaks.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
 e2e_cleanup() {
