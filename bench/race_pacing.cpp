@@ -59,6 +59,8 @@ int main(int argc, char** argv)
 
     std::vector<Uint32> starts;
     double residentAfterMinute = 0;
+    int finishes = 0, wasFinished = 0;
+    Uint32 nextReport = 60000;
     double cpuStart = cpu_seconds();
     Uint32 first = SDL_GetTicks();
     while (SDL_GetTicks() - first < Uint32(seconds) * 1000) {
@@ -68,8 +70,16 @@ int main(int argc, char** argv)
         app_frame_step();
         starts.push_back(start);
         app_wait_frame(start);
-        if (residentAfterMinute == 0 && SDL_GetTicks() - first >= 60000)
-            residentAfterMinute = resident_mib();
+        finishes += race.finished && !wasFinished;
+        wasFinished = race.finished;
+        if (SDL_GetTicks() - first >= nextReport) {
+            if (residentAfterMinute == 0)
+                residentAfterMinute = resident_mib();
+            std::printf("minute %u: resident %.1f MiB, races finished %d\n", nextReport / 60000,
+                        resident_mib(), finishes);
+            std::fflush(stdout);
+            nextReport += 60000;
+        }
     }
     double wall = (SDL_GetTicks() - first) * 0.001;
     double cpu = cpu_seconds() - cpuStart;
@@ -83,7 +93,7 @@ int main(int argc, char** argv)
         sum += p;
     rusage use;
     getrusage(RUSAGE_SELF, &use);
-    std::printf("frames %zu over %.1f s, laps done %d\n", starts.size(), wall, race.lap - 1);
+    std::printf("frames %zu over %.1f s, races finished %d\n", starts.size(), wall, finishes);
     std::printf("frame period mean %.2f ms, p99 %u ms, max %u ms\n", sum / periods.size(),
                 periods[periods.size() * 99 / 100], periods.back());
     std::printf("cpu share %.1f%% of one core\n", 100 * cpu / wall);
