@@ -5,6 +5,7 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "input.h"
+#include "offscreen_game.h"
 #include "race.h"
 #include "render/render.h"
 #include "stage.h"
@@ -68,14 +69,7 @@ void setup()
     if (done)
         return;
     done = true;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_Init(SDL_INIT_AUDIO);
-    Mix_Init(MIX_INIT_OGG);
-    Mix_OpenAudio(22050, AUDIO_U8, 2, 1024);
-    Mix_AllocateChannels(64);
-    gl_offscreen_begin(640, 480);
-    app_gl_init();
-    input_set_default_bindings();
+    bench_offscreen_game();
     assets_load();
     start_race();
 }

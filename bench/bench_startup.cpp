@@ -5,6 +5,7 @@
 #include "app.h"
 #include "assets/archive.h"
 #include "assets/catalogue.h"
+#include "offscreen_game.h"
 #include "race.h"
 #include "support/gl_offscreen.h"
 
@@ -90,24 +91,9 @@ bool ends_with(const std::string& s, const char* tail)
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-void setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_Init(SDL_INIT_AUDIO);
-    Mix_Init(MIX_INIT_OGG);
-    Mix_OpenAudio(22050, AUDIO_U8, 2, 1024);
-    Mix_AllocateChannels(64);
-    gl_offscreen_begin(640, 480);
-    app_gl_init();
-}
-
 void BM_StartupToFirstFrame(benchmark::State& state)
 {
-    setup();
+    bench_offscreen_game();
     for (auto _ : state) {
         assets_load();
         app_mode_reset();
@@ -119,7 +105,7 @@ void BM_StartupToFirstFrame(benchmark::State& state)
 
 void BM_DecodeOnly(benchmark::State& state)
 {
-    setup();
+    bench_offscreen_game();
     for (auto _ : state) {
         unzFile archive = archive_open();
         size_t decoded = 0;

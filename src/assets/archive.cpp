@@ -120,6 +120,14 @@ char* archive_read_file(unzFile archive, const char* name, unsigned long* length
     return buffer;
 }
 
+char* archive_read_required(unzFile archive, const char* name, unsigned long* lengthOut)
+{
+    char* bytes = archive_read_file(archive, name, lengthOut);
+    if (!bytes)
+        archive_fatal("file not found", name);
+    return bytes;
+}
+
 void archive_close(unzFile archive)
 {
     unzClose(archive);

@@ -37,6 +37,9 @@ unzFile archive_open();
 // followed by one zero byte; *lengthOut gets the length without it. Null when the
 // member is missing or unreadable. The caller frees the buffer.
 char* archive_read_file(unzFile archive, const char* name, unsigned long* lengthOut);
+// archive_read_file for a member the game cannot do without: a missing one ends
+// the program with the "file not found" report naming it. Never returns null.
+char* archive_read_required(unzFile archive, const char* name, unsigned long* lengthOut);
 void archive_close(unzFile archive);
 
 // ---- Fatal report -------------------------------------------------------------

@@ -326,9 +326,7 @@ Model3ds* model_parse(const unsigned char* bytes, size_t length)
 Model3ds* model_load(unzFile archive, const char* name)
 {
     unsigned long length = 0;
-    char* bytes = archive_read_file(archive, name, &length);
-    if (!bytes)
-        archive_fatal("file not found", name);
+    char* bytes = archive_read_required(archive, name, &length);
     Model3ds* model = model_parse(reinterpret_cast<const unsigned char*>(bytes), length);
     std::free(bytes);
     return model;

@@ -18,9 +18,7 @@ static KeptMusicSource* keptMusicSources = nullptr;
 Mix_Chunk* sound_load(unzFile archive, const char* name)
 {
     unsigned long length = 0;
-    char* bytes = archive_read_file(archive, name, &length);
-    if (!bytes)
-        archive_fatal("file not found", name);
+    char* bytes = archive_read_required(archive, name, &length);
     // The 1 hands the stream to the mixer, which closes it; the chunk keeps its own samples.
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromMem(bytes, int(length)), 1);
     std::free(bytes);
@@ -30,9 +28,7 @@ Mix_Chunk* sound_load(unzFile archive, const char* name)
 Mix_Music* music_load(unzFile archive, const char* name)
 {
     unsigned long length = 0;
-    char* bytes = archive_read_file(archive, name, &length);
-    if (!bytes)
-        archive_fatal("file not found", name);
+    char* bytes = archive_read_required(archive, name, &length);
     SDL_RWops* stream = SDL_RWFromMem(bytes, int(length));
     KeptMusicSource* kept = new KeptMusicSource{bytes, stream, keptMusicSources};
     keptMusicSources = kept;

@@ -204,9 +204,7 @@ GLuint texture_load(unzFile archive, const char* name, int mipmap, int trans, Pn
                     GLint wrapst, GLint minfilter, GLint magfilter)
 {
     unsigned long size = 0;
-    char* bytes = archive_read_file(archive, name, &size);
-    if (!bytes)
-        archive_fatal("file not found", name);
+    char* bytes = archive_read_required(archive, name, &size);
     GLuint texture = texture_from_png(reinterpret_cast<const unsigned char*>(bytes), uint32_t(size),
                                       mipmap, trans, info, wrapst, minfilter, magfilter);
     std::free(bytes);

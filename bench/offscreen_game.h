@@ -1,0 +1,29 @@
+// offscreen_game.h: the game's audio and GL set-up without a window, for the
+// benchmarks: SDL's dummy audio driver and an OSMesa context of the window's size.
+#pragma once
+
+#include "app.h"
+#include "input.h"
+#include "support/gl_offscreen.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+
+#include <cstdlib>
+
+// Once per process; later calls do nothing.
+inline void bench_offscreen_game()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    Mix_Init(MIX_INIT_OGG);
+    Mix_OpenAudio(22050, AUDIO_U8, 2, 1024);
+    Mix_AllocateChannels(64);
+    gl_offscreen_begin(videoWidth, videoHeight);
+    app_gl_init();
+    input_set_default_bindings();
+}
