@@ -12,20 +12,28 @@
 #include <SDL/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
-// Holds the accelerator and steers back towards the centre line; lets go of the
-// accelerator for one frame now and then, so that a finished race is retried.
+// Holds the accelerator and steers the nose at a point on the centre line ahead;
+// lets go of the accelerator for one frame now and then, so that a finished race
+// is retried.
 static void drive(size_t frame)
 {
+    const float lookAhead = 40;   // world units along the course
+    const float deadband = 0.02f; // rad
+    float px, py, pz, tx, ty, tz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    stage_world_pos(race.distance + lookAhead, 0, 0, &tx, &ty, &tz);
+    float error = std::remainder(std::atan2(-(tx - px), -(tz - pz)) - race.yaw, 6.2831853f);
     Uint8* keys = SDL_GetKeyState(nullptr);
     keys[SDLK_SPACE] = frame % 300 != 0;
-    keys[SDLK_LEFT] = race.lateral < -2;
-    keys[SDLK_RIGHT] = race.lateral > 2;
+    keys[SDLK_LEFT] = error > deadband;
+    keys[SDLK_RIGHT] = error < -deadband;
 }
 
 static double cpu_seconds()
@@ -93,7 +101,8 @@ int main(int argc, char** argv)
         sum += p;
     rusage use;
     getrusage(RUSAGE_SELF, &use);
-    std::printf("frames %zu over %.1f s, races finished %d\n", starts.size(), wall, finishes);
+    std::printf("frames %zu over %.1f s, races finished %d, now on lap %d\n", starts.size(), wall,
+                finishes, race.lap);
     std::printf("frame period mean %.2f ms, p99 %u ms, max %u ms\n", sum / periods.size(),
                 periods[periods.size() * 99 / 100], periods.back());
     std::printf("cpu share %.1f%% of one core\n", 100 * cpu / wall);
