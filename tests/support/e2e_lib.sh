@@ -12,13 +12,15 @@ e2e_fail() {
 E2E_SERVERS=""
 
 # Starts an Xvfb with the extra arguments given and sets E2E_NEW_DISPLAY to it;
-# the server goes on exit. Display numbers are drawn at random from a high range:
+# the server goes on exit. -noreset: a server that resets when its last client
+# leaves (our readiness probe) refuses connections while it does. Display numbers
+# are drawn at random from a high range:
 # other X servers on the machine (other test runs, xvfb-run -a) start low, and a
 # server in another process namespace cannot see our lock files.
 e2e_xvfb() {
     for _ in $(seq 20); do
         local display=":$((300 + RANDOM % 600))" pid
-        Xvfb "$display" -screen 0 640x480x24 -nolisten tcp "$@" >>"$E2E_DIR/xvfb.log" 2>&1 &
+        Xvfb "$display" -screen 0 640x480x24 -nolisten tcp -noreset "$@" >>"$E2E_DIR/xvfb.log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do
             kill -0 "$pid" 2>/dev/null || break
