@@ -6,23 +6,23 @@
 
 // ---- Race state ---------------------------------------------------------------
 struct RaceState {
-    float clock;         // s; -5 at entry, start signal at 0
-    float lapStartClock; // s; clock when the current lap began
-    float distance;      // world units along the course from point 0
-    float lateral;       // world units from the centre line, left positive
-    float moveAngle;     // rad; direction of travel
-    float yaw;           // rad; heading of the nose
-    float speed;         // world units per update, never negative
-    float bank;          // rad; drawn roll, within +-0.3
-    float flarePulse;    // s; engine flare swell left
-    int32_t finished;    // 1 from the update the last lap completes
-    int32_t lap;         // lap being driven; lapCount + 1 after the finish
+    float clock;           // s; -5 at entry, start signal at 0
+    float lapStartClock;   // s; clock when the current lap began
+    float distance;        // world units along the course from point 0
+    float lateral;         // world units from the centre line, left positive
+    float moveAngle;       // rad; direction of travel
+    float yaw;             // rad; heading of the nose
+    float speed;           // world units per update, never negative
+    float bank;            // rad; drawn roll, within +-0.3
+    float flarePulse;      // s; engine flare swell left
+    int32_t finished;      // 1 from the update the last lap completes
+    int32_t lap;           // lap being driven; lapCount + 1 after the finish
     int32_t lineCrossings; // forward minus backward start-line crossings
-    int32_t lapCount;    // laps in a race (3)
-    float lapTimes[3];   // s; not cleared between races
-    float totalTime;     // s; clock at the finish
-    float lapBannerTime; // s; "laps to go" banner time left
-    float sinceFinish;   // s since the finish
+    int32_t lapCount;      // laps in a race (3)
+    float lapTimes[3];     // s; not cleared between races
+    float totalTime;       // s; clock at the finish
+    float lapBannerTime;   // s; "laps to go" banner time left
+    float sinceFinish;     // s since the finish
     int32_t scrapeChannel; // mixer channel of the wall-scrape loop, -1 for none
 };
 extern RaceState race;

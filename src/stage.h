@@ -8,13 +8,13 @@
 
 // ---- Types --------------------------------------------------------------------
 struct StagePoint {
-    float x, y, z;      // world position on the centre line
-    float halfWidth;    // centre line to each road edge, world units
-    float aux;          // carried from the file to the dump only
-    int32_t auxInt[4];  // carried from the file to the dump only
-    float segLength;    // derived: 3D length of the segment to the next point
-    float endDistance;  // derived: course distance at that segment's far end
-    float joinAngle;    // derived: cross-section angle at the far end, radians
+    float x, y, z;     // world position on the centre line
+    float halfWidth;   // centre line to each road edge, world units
+    float aux;         // carried from the file to the dump only
+    int32_t auxInt[4]; // carried from the file to the dump only
+    float segLength;   // derived: 3D length of the segment to the next point
+    float endDistance; // derived: course distance at that segment's far end
+    float joinAngle;   // derived: cross-section angle at the far end, radians
 };
 
 struct Stage {
@@ -46,5 +46,4 @@ bool stage_dump();
 int stage_segment_at(float distance);
 // World position of a course distance, lateral offset (left positive) and height.
 // Needs at least one point.
-void stage_world_pos(float distance, float lateral, float height, float* x, float* y,
-                     float* z);
+void stage_world_pos(float distance, float lateral, float height, float* x, float* y, float* z);

@@ -15,8 +15,8 @@ struct Material3ds {
     float diffuse[4];
     float ambient[4];
     float specular[4];
-    bool hasTextureFile;      // false: no texture map
-    std::string textureFile;  // the texture map's file name
+    bool hasTextureFile;             // false: no texture map
+    std::string textureFile;         // the texture map's file name
     std::vector<uint16_t> triangles; // 3 vertex indices per triangle of this material
     uint16_t triangleCount;
     GLuint textureId; // 0 for none; set only by model_set_texture
@@ -31,11 +31,11 @@ struct Object3ds {
 };
 
 struct Model3ds {
-    std::vector<float> vertices;     // x, y, z per vertex
-    std::vector<uint16_t> faces;     // 3 indices per triangle
-    std::vector<float> normals;      // unit normal per vertex
+    std::vector<float> vertices;        // x, y, z per vertex
+    std::vector<uint16_t> faces;        // 3 indices per triangle
+    std::vector<float> normals;         // unit normal per vertex
     std::vector<uint8_t> faceMaterials; // material per triangle
-    std::vector<float> texCoords;    // u, v per vertex
+    std::vector<float> texCoords;       // u, v per vertex
     std::vector<Material3ds> materials;
     std::vector<Object3ds> objects;
     int32_t objectCount;

@@ -74,8 +74,7 @@ int main(int argc, char** argv)
             }
         if (n == 0)
             n = 1;
-        std::printf("%d %d %d %u\n", int(sum[0] / n), int(sum[1] / n), int(sum[2] / n),
-                    brightest);
+        std::printf("%d %d %d %u\n", int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), brightest);
     }
     XDestroyImage(image);
     XCloseDisplay(display);
