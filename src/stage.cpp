@@ -104,10 +104,8 @@ void stage_load()
 {
     unzFile archive = archive_open();
     unsigned long length = 0;
-    char* data = archive_read_file(archive, STAGE_MEMBER, &length);
+    char* data = archive_read_required(archive, STAGE_MEMBER, &length);
     archive_close(archive);
-    if (!data)
-        archive_fatal("file not found", STAGE_MEMBER);
     stage_parse(data, length);
     std::free(data);
 }

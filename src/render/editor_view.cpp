@@ -7,6 +7,7 @@
 #include "input.h"
 #include "platform.h"
 #include "render/course.h"
+#include "render/render.h"
 #include "render/text.h"
 
 #include <GL/gl.h>
@@ -67,10 +68,7 @@ void render_editor()
 {
     editor_view_camera();
     render_course(editor.point);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    render_overlay_space();
     editor_view_tool_name();
     editor_view_message();
     platform_swap_buffers();

@@ -4,6 +4,7 @@
 #include "assets/catalogue.h"
 #include "intro.h"
 #include "platform.h"
+#include "render/render.h"
 #include "render/text.h"
 
 #include <GL/gl.h>
@@ -114,10 +115,7 @@ void render_intro()
 {
     float c = introClock;
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    render_overlay_space();
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);

@@ -107,13 +107,12 @@ static void render_sparks()
     sparks_draw();
 }
 
-static void render_overlay()
+void render_overlay_space()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    hud_draw();
 }
 
 void render_frame()
@@ -132,6 +131,7 @@ void render_frame()
     render_course(-1);
     render_machine_at_race();
     render_sparks();
-    render_overlay();
+    render_overlay_space();
+    hud_draw();
     platform_swap_buffers();
 }

@@ -8,3 +8,7 @@ void render_frame();
 // Vertical field of view of the chase camera, degrees: it widens with speed
 // (world units per update).
 float render_chase_fov(float speed);
+
+// Identity projection and modelview: overlays draw in normalised device
+// coordinates, -1 to 1 across and up the window. Leaves the modelview current.
+void render_overlay_space();
