@@ -118,9 +118,26 @@ void app_init()
     intro_enter();
 }
 
+#ifdef __EMSCRIPTEN__
+static bool app_drain_events();
+
+// The browser calls this once per frame and does the waiting between frames.
+static bool app_browser_frame()
+{
+    if (app_drain_events())
+        return false;
+    app_update_caption();
+    app_frame_step();
+    return true;
+}
+#endif
+
 int app_start()
 {
     app_init();
+#ifdef __EMSCRIPTEN__
+    platform_web_run(app_browser_frame, FRAME_PERIOD_MS);
+#endif
     app_main_loop();
     SDL_Quit();
     return 0;

@@ -1,0 +1,54 @@
+# The browser build (emcmake, from scripts/web.sh): the same game sources with
+# SDL, SDL_mixer and OpenGL 1.1 from emscripten's emulation, and zlib, minizip and
+# libpng built for the browser into ZORVANE_WEB_DEPS. Writes zorvane.html, .js and
+# .wasm. No tests, tools or benchmarks here: those stay native.
+set(ZORVANE_WEB_DEPS "" CACHE PATH "Prefix of zlib, minizip and libpng built for the browser")
+if(NOT EXISTS "${ZORVANE_WEB_DEPS}/lib/libpng.a")
+  message(FATAL_ERROR "ZORVANE_WEB_DEPS has no libpng.a: build with scripts/web.sh")
+endif()
+
+add_library(web_deps INTERFACE)
+target_include_directories(web_deps INTERFACE ${ZORVANE_WEB_DEPS}/include)
+target_link_libraries(web_deps INTERFACE ${ZORVANE_WEB_DEPS}/lib/libminizip.a
+                      ${ZORVANE_WEB_DEPS}/lib/libpng.a ${ZORVANE_WEB_DEPS}/lib/libz.a)
+
+# The packer runs under node, reading and writing the real files.
+add_executable(zippack tools/zippack.cpp)
+target_link_libraries(zippack PRIVATE web_deps)
+# Compiled synchronously: newer node has a fetch the loader would use on a path.
+target_link_options(zippack PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0)
+# Plain node: the toolchain's emulator flags are refused by newer node.
+find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
+set_target_properties(zippack PROPERTIES CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE})
+
+file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+add_library(zorvane_core STATIC ${CORE_SOURCES})
+target_include_directories(zorvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The emulation's gaps are filled ahead of every source, so the sources stay as
+# they are natively.
+target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
+target_link_libraries(zorvane_core PUBLIC web_deps)
+
+file(GLOB DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set(DATA_ZIP ${CMAKE_BINARY_DIR}/data.zip)
+add_custom_command(OUTPUT ${DATA_ZIP}
+  COMMAND zippack ${DATA_ZIP} ${DATA_FILES}
+  DEPENDS zippack ${DATA_FILES}
+  COMMENT "Packing data/ into data.zip")
+add_custom_target(data_zip DEPENDS ${DATA_ZIP})
+configure_file(src/platform_data_web.S.in ${CMAKE_BINARY_DIR}/platform_data.S @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/platform_data.S
+  PROPERTIES OBJECT_DEPENDS ${DATA_ZIP})
+
+add_executable(zorvane src/main.cpp ${CMAKE_BINARY_DIR}/platform_data.S)
+add_dependencies(zorvane data_zip)
+target_link_libraries(zorvane PRIVATE zorvane_core)
+set_target_properties(zorvane PROPERTIES SUFFIX ".html")
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+target_link_options(zorvane PRIVATE
+  -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0
+  -lidbfs.js --shell-file ${WEB_DIR}/shell.html --pre-js ${WEB_DIR}/pre.js
+  --js-library ${WEB_DIR}/library.js)
+set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS
+  ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/library.js)

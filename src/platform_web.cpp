@@ -1,0 +1,128 @@
+// platform_web.cpp: the browser build's main loop and GL stand-ins (see
+// platform_web.h). Compiled only by the browser build.
+#include "platform.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+
+static bool (*webFrame)() = nullptr;
+static Uint32 webPeriod = 0;
+static Uint32 webLastStart = 0;
+static bool webStarted = false;
+
+// One browser callback: a frame, unless the last one started too recently.
+static void platform_web_tick()
+{
+    Uint32 now = platform_ticks();
+    if (webStarted && now - webLastStart < webPeriod)
+        return;
+    webStarted = true;
+    webLastStart = now;
+    double startMs = emscripten_get_now();
+    if (webFrame()) {
+        EM_ASM({ Module.zorvane.frameDone($0); }, startMs);
+        return;
+    }
+    emscripten_cancel_main_loop();
+    SDL_Quit();
+    EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+}
+
+void platform_web_run(bool (*frame)(), Uint32 periodMs)
+{
+    webFrame = frame;
+    webPeriod = periodMs;
+    emscripten_set_main_loop(platform_web_tick, 0, 0);
+    // Timed from each callback's start, so callbacks come one period apart.
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(periodMs));
+    emscripten_exit_with_live_runtime();
+}
+
+void platform_web_get_doublev(GLenum name, GLdouble* out)
+{
+    GLfloat values[16];
+    int count =
+        (name == GL_MODELVIEW_MATRIX || name == GL_PROJECTION_MATRIX || name == GL_TEXTURE_MATRIX)
+            ? 16
+            : 4;
+    glGetFloatv(name, values);
+    for (int i = 0; i < count; i++)
+        out[i] = values[i];
+}
+
+GLint platform_web_internal_format(GLint internal)
+{
+    static const GLint formats[4] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
+    return internal >= 1 && internal <= 4 ? formats[internal - 1] : internal;
+}
+
+void platform_web_perspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
+{
+    double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    double depth = zNear - zFar;
+    const GLfloat m[16] = {GLfloat(f / aspect),
+                           0,
+                           0,
+                           0,
+                           0,
+                           GLfloat(f),
+                           0,
+                           0,
+                           0,
+                           0,
+                           GLfloat((zFar + zNear) / depth),
+                           -1,
+                           0,
+                           0,
+                           GLfloat(2 * zFar * zNear / depth),
+                           0};
+    glMultMatrixf(m);
+}
+
+static void platform_web_normalize(double v[3])
+{
+    double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0)
+        return;
+    for (int i = 0; i < 3; i++)
+        v[i] /= length;
+}
+
+static void platform_web_cross(const double a[3], const double b[3], double out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void platform_web_look_at(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX,
+                          GLdouble centerY, GLdouble centerZ, GLdouble upX, GLdouble upY,
+                          GLdouble upZ)
+{
+    double forward[3] = {centerX - eyeX, centerY - eyeY, centerZ - eyeZ};
+    double up[3] = {upX, upY, upZ};
+    double side[3], trueUp[3];
+    platform_web_normalize(forward);
+    platform_web_cross(forward, up, side);
+    platform_web_normalize(side);
+    platform_web_cross(side, forward, trueUp);
+    const GLfloat m[16] = {GLfloat(side[0]),
+                           GLfloat(trueUp[0]),
+                           GLfloat(-forward[0]),
+                           0,
+                           GLfloat(side[1]),
+                           GLfloat(trueUp[1]),
+                           GLfloat(-forward[1]),
+                           0,
+                           GLfloat(side[2]),
+                           GLfloat(trueUp[2]),
+                           GLfloat(-forward[2]),
+                           0,
+                           0,
+                           0,
+                           0,
+                           1};
+    glMultMatrixf(m);
+    glTranslated(-eyeX, -eyeY, -eyeZ);
+}

@@ -1,0 +1,54 @@
+// platform_web.h: the browser build's stand-ins, included ahead of every source
+// there (never natively). Declares what the browser's SDL headers lack and maps
+// the GL calls its emulation does not have onto ones it has, so the game's
+// sources read the same in both builds.
+#pragma once
+#ifdef __cplusplus
+
+#include <SDL/SDL.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+// ---- SDL ------------------------------------------------------------------------
+// Defined by the emulation but missing from its headers.
+extern "C" Uint8* SDL_GetKeyState(int* numkeys);
+
+// ---- GL: calls the emulation lacks or gets wrong -----------------------------------
+// Doubles go in as floats: the emulation has only the float forms.
+#define glTexCoord2d(s, t) glTexCoord2f(GLfloat(s), GLfloat(t))
+#define glVertex2d(x, y) glVertex2f(GLfloat(x), GLfloat(y))
+#define glVertex3d(x, y, z) glVertex3f(GLfloat(x), GLfloat(y), GLfloat(z))
+#define glGetDoublev platform_web_get_doublev
+// Immediate-mode polygons are refused; the game's are convex, which a fan draws.
+#undef GL_POLYGON
+#define GL_POLYGON GL_TRIANGLE_FAN
+// WebGL has no border texels: clamping to the edge is what the game's textures want.
+#undef GL_CLAMP
+#define GL_CLAMP GL_CLAMP_TO_EDGE
+// WebGL wants a format as the internal format, not a channel count.
+#define glTexImage2D(target, level, internal, w, h, border, format, type, pixels)                  \
+    glTexImage2D(target, level, platform_web_internal_format(internal), w, h, border, format,      \
+                 type, pixels)
+// The emulation's versions replace the current matrix, and its look-at ignores
+// its arguments; these multiply it, as GLU does.
+#define gluPerspective platform_web_perspective
+#define gluLookAt platform_web_look_at
+
+// ---- The stand-ins (platform_web.cpp) ------------------------------------------------
+// Runs frame() once per browser callback, callbacks at least periodMs apart, until
+// it returns false; then SDL is shut down and the page's Module.onGameEnd called.
+// Does not return: the browser's event loop takes over.
+[[noreturn]] void platform_web_run(bool (*frame)(), Uint32 periodMs);
+// glGetDoublev through glGetFloatv, for the matrices and other float state.
+void platform_web_get_doublev(GLenum name, GLdouble* out);
+// A channel count (1 to 4) as its format enum; formats pass through.
+GLint platform_web_internal_format(GLint internal);
+// gluPerspective's matrix multiplied onto the current one.
+void platform_web_perspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+// gluLookAt's matrix multiplied onto the current one.
+void platform_web_look_at(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX,
+                          GLdouble centerY, GLdouble centerZ, GLdouble upX, GLdouble upY,
+                          GLdouble upZ);
+
+#endif

@@ -1,0 +1,32 @@
+// The browser build's fixes to emscripten's SDL emulation, linked after it.
+mergeInto(LibraryManager.library, {
+  // The emulation fires a timer once; SDL re-arms it with the interval the
+  // callback returns, and stops on 0.
+  SDL_AddTimer__proxy: 'sync',
+  SDL_AddTimer__sig: 'iiii',
+  SDL_AddTimer__deps: ['$SDL'],
+  SDL_AddTimer: function(interval, callback, param) {
+    var id = 0;
+    var fire = function() {
+      var next = {{{ makeDynCall('iii', 'callback') }}}(interval, param);
+      if (next > 0) {
+        interval = next;
+        SDL.zorvaneTimers[id] = setTimeout(fire, next);
+      } else {
+        delete SDL.zorvaneTimers[id];
+      }
+    };
+    SDL.zorvaneTimers = SDL.zorvaneTimers || {};
+    SDL.zorvaneTimerNext = (SDL.zorvaneTimerNext || 0) + 1;
+    id = SDL.zorvaneTimerNext;
+    SDL.zorvaneTimers[id] = setTimeout(fire, interval);
+    return id;
+  },
+  SDL_RemoveTimer__proxy: 'sync',
+  SDL_RemoveTimer__sig: 'ii',
+  SDL_RemoveTimer: function(id) {
+    clearTimeout(SDL.zorvaneTimers && SDL.zorvaneTimers[id]);
+    if (SDL.zorvaneTimers) delete SDL.zorvaneTimers[id];
+    return true;
+  },
+});
