@@ -12,7 +12,7 @@ DEPS="$OUT/deps"
 JOBS=$(nproc)
 
 install_packages() {
-    packages="emscripten chromium dpkg-dev python3"
+    packages="emscripten chromium dpkg-dev python3 cmake make nodejs"
     missing=""
     for p in $packages; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

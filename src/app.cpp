@@ -121,13 +121,15 @@ void app_init()
 #ifdef __EMSCRIPTEN__
 static bool app_drain_events();
 
-// The browser calls this once per frame and does the waiting between frames.
+// The browser calls this once per frame and does the waiting between frames. The
+// page (and its test) sees the mode and the race clock.
 static bool app_browser_frame()
 {
     if (app_drain_events())
         return false;
     app_update_caption();
     app_frame_step();
+    platform_web_report(gameMode, race.clock);
     return true;
 }
 #endif

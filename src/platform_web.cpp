@@ -26,7 +26,7 @@ static void platform_web_tick()
     }
     emscripten_cancel_main_loop();
     SDL_Quit();
-    EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+    EM_ASM(Module.zorvane.ended = true; if (Module.onGameEnd) Module.onGameEnd(););
 }
 
 void platform_web_run(bool (*frame)(), Uint32 periodMs)
@@ -34,9 +34,31 @@ void platform_web_run(bool (*frame)(), Uint32 periodMs)
     webFrame = frame;
     webPeriod = periodMs;
     emscripten_set_main_loop(platform_web_tick, 0, 0);
-    // Timed from each callback's start, so callbacks come one period apart.
+    // Timed from each callback's start, so callbacks come one period apart. The
+    // browser's scheduler rounds the wait down and would call a fraction of a
+    // millisecond early, which the rule above turns into a skipped frame: round up.
     emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(periodMs));
+    EM_ASM(
+        {
+            var loop = Browser.mainLoop;
+            loop.scheduler = function()
+            {
+                var wait = loop.tickStartTime + $0 - _emscripten_get_now();
+                setTimeout(loop.runner, Math.max(0, Math.ceil(wait)));
+            };
+        },
+        periodMs);
     emscripten_exit_with_live_runtime();
+}
+
+void platform_web_report(int mode, float raceClock)
+{
+    EM_ASM(
+        {
+            Module.zorvane.state.mode = $0;
+            Module.zorvane.state.raceClock = $1;
+        },
+        mode, raceClock);
 }
 
 void platform_web_get_doublev(GLenum name, GLdouble* out)

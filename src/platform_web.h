@@ -40,6 +40,9 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // it returns false; then SDL is shut down and the page's Module.onGameEnd called.
 // Does not return: the browser's event loop takes over.
 [[noreturn]] void platform_web_run(bool (*frame)(), Uint32 periodMs);
+// Leaves the frame's mode and race clock (s) where the page reads them
+// (Module.zorvane.state).
+void platform_web_report(int mode, float raceClock);
 // glGetDoublev through glGetFloatv, for the matrices and other float state.
 void platform_web_get_doublev(GLenum name, GLdouble* out);
 // A channel count (1 to 4) as its format enum; formats pass through.

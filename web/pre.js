@@ -6,6 +6,7 @@ var zorvane = {
   saves: 0, // completed saves to IndexedDB
   saving: false,
   saveAgain: false,
+  state: {mode: 0, raceClock: 0}, // the game's, as of the last frame
   firstFrameMs: 0, // page time of the first drawn frame
   frameStarts: [], // page times of the frames' starts, the latest few thousand
 };
@@ -15,6 +16,37 @@ zorvane.frameDone = function(startMs) {
   if (!zorvane.firstFrameMs) zorvane.firstFrameMs = performance.now();
   if (zorvane.frameStarts.length >= 4096) zorvane.frameStarts.shift();
   zorvane.frameStarts.push(startMs);
+  if (zorvane.captures.length) zorvane.readFrame(zorvane.captures.splice(0));
+};
+
+// The next frame as drawn, for tests and figures: resolves to {width, height,
+// rgb}, rgb in base64 with the top row first.
+zorvane.captures = [];
+zorvane.capture = function() {
+  return new Promise(function(resolve) { zorvane.captures.push(resolve); });
+};
+
+// Reads the frame just drawn: the browser has not shown or cleared it yet.
+zorvane.readFrame = function(waiting) {
+  var gl = Module['ctx'];
+  var width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
+  var rgba = new Uint8Array(width * height * 4);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+  var rgb = new Uint8Array(width * height * 3);
+  for (var y = 0; y < height; y++) {
+    for (var x = 0; x < width; x++) {
+      var from = ((height - 1 - y) * width + x) * 4, to = (y * width + x) * 3;
+      rgb[to] = rgba[from];
+      rgb[to + 1] = rgba[from + 1];
+      rgb[to + 2] = rgba[from + 2];
+    }
+  }
+  var text = '';
+  for (var i = 0; i < rgb.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+  var picture = {width: width, height: height, rgb: btoa(text),
+                 state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock}};
+  waiting.forEach(function(resolve) { resolve(picture); });
 };
 Module['zorvane'] = zorvane;
 
@@ -49,6 +81,17 @@ zorvane.readFile = function(name) {
   }
 };
 
+// Wraps FS[name] so that a call on a path in the data folder is followed by a save.
+zorvane.afterFs = function(name, pathOf) {
+  var call = FS[name];
+  FS[name] = function() {
+    var result = call.apply(FS, arguments);
+    // The system calls hand FS absolute paths.
+    if (zorvane.inDataDir(pathOf.apply(null, arguments))) zorvane.save();
+    return result;
+  };
+};
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   // The same place the installed game uses with XDG_DATA_HOME unset.
@@ -60,15 +103,10 @@ Module['preRun'].push(function() {
     if (err) console.warn('zorvane: reading IndexedDB failed: ' + err);
     removeRunDependency('zorvane-storage');
   });
-  FS.trackingDelegate['onMovePath'] = function(from, to) {
-    if (zorvane.inDataDir(to)) zorvane.save();
-  };
-  FS.trackingDelegate['onCloseFile'] = function(path) {
-    if (zorvane.inDataDir(path)) zorvane.save();
-  };
-  FS.trackingDelegate['onDeletePath'] = function(path) {
-    if (zorvane.inDataDir(path)) zorvane.save();
-  };
+  // Whatever the game renames into place, closes or deletes there is saved.
+  zorvane.afterFs('rename', function(from, to) { return to; });
+  zorvane.afterFs('close', function(stream) { return stream.path || ''; });
+  zorvane.afterFs('unlink', function(path) { return path; });
 });
 
 zorvane.resumeAudio = function() {
