@@ -1,7 +1,13 @@
-// platform.cpp: linked resources, reports and the tick source.
+// platform.cpp: linked resources, reports, the tick source and the player's files.
 #include "platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // Defined by the assembler file that links data.zip into the executable. Weak so
@@ -57,4 +63,171 @@ Uint32 platform_ticks()
 void platform_set_tick_source(Uint32 (*source)())
 {
     tickSource = source;
+}
+
+// ---- The player's files -------------------------------------------------------
+
+static std::string platform_user_dir(const char* variable, const char* fallback)
+{
+    const char* base = std::getenv(variable);
+    // The convention ignores relative values.
+    if (base && base[0] == '/')
+        return std::string(base) + "/zorvane";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0])
+        return "";
+    return std::string(home) + "/" + fallback + "/zorvane";
+}
+
+std::string platform_data_dir()
+{
+    return platform_user_dir("XDG_DATA_HOME", ".local/share");
+}
+
+std::string platform_config_dir()
+{
+    return platform_user_dir("XDG_CONFIG_HOME", ".config");
+}
+
+bool platform_make_dirs(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static bool platform_fail(std::string* why, const std::string& what)
+{
+    if (why)
+        *why = what + ": " + std::strerror(errno);
+    return false;
+}
+
+static bool platform_write_all(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Where the new bytes go: the file a link at path names, else path itself. The
+// mode the new file gets: the old file's, or what a new file would get.
+static bool platform_write_target(const std::string& path, std::string* target, mode_t* mode,
+                                  std::string* why)
+{
+    *target = path;
+    mode_t mask = umask(0);
+    umask(mask);
+    *mode = 0666 & ~mask;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || platform_fail(why, path);
+    if (S_ISLNK(st.st_mode)) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved) {
+            *target = resolved;
+            std::free(resolved);
+        }
+        if (stat(target->c_str(), &st) != 0)
+            return errno == ENOENT || platform_fail(why, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return platform_fail(why, path);
+    }
+    // Even where the owner could write it anyway (root), a file without write
+    // permission was made read-only on purpose.
+    if ((st.st_mode & 0222) == 0 || access(target->c_str(), W_OK) != 0) {
+        errno = EACCES;
+        return platform_fail(why, path);
+    }
+    *mode = st.st_mode & 07777;
+    return true;
+}
+
+bool platform_write_file(const std::string& path, const void* data, size_t size, std::string* why)
+{
+    std::string target;
+    mode_t mode;
+    if (!platform_write_target(path, &target, &mode, why))
+        return false;
+    // One temporary name per process: two copies of the game never share one, and
+    // a leftover of a crashed run with this number is ours to replace.
+    std::string temp = target + ".tmp." + std::to_string(getpid());
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return platform_fail(why, temp);
+    bool ok = platform_write_all(fd, data, size) || platform_fail(why, temp);
+    ok = ok && (fchmod(fd, mode) == 0 || platform_fail(why, temp));
+    ok = ok && (fsync(fd) == 0 || platform_fail(why, temp));
+    ok = (close(fd) == 0 || platform_fail(why, temp)) && ok;
+    ok = ok && (std::rename(temp.c_str(), target.c_str()) == 0 || platform_fail(why, target));
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with its folder.
+    std::string folder = target.substr(0, target.find_last_of('/') + 1);
+    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
+                        std::string* why)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return platform_fail(why, path);
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 || platform_fail(why, path);
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        ok = platform_fail(why, path);
+    }
+    if (ok && size_t(st.st_size) > maxBytes) {
+        errno = EFBIG;
+        ok = platform_fail(why, path);
+    }
+    std::string bytes;
+    // Read one byte past the limit, in case the file grew since fstat.
+    char buffer[4096];
+    while (ok) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = platform_fail(why, path);
+        if (n <= 0)
+            break;
+        bytes.append(buffer, size_t(n));
+        if (bytes.size() > maxBytes) {
+            errno = EFBIG;
+            ok = platform_fail(why, path);
+        }
+    }
+    close(fd);
+    if (ok)
+        out->swap(bytes);
+    return ok;
 }

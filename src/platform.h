@@ -6,6 +6,7 @@
 #include <SDL/SDL.h>
 
 #include <cstddef>
+#include <string>
 
 // ---- Linked resources ---------------------------------------------------------
 // Bytes linked into the executable under a type and a name; only ("ZIP", "DATA")
@@ -30,3 +31,24 @@ void platform_swap_buffers();
 // Milliseconds since start-up (SDL_GetTicks), unless a test has set its own source.
 Uint32 platform_ticks();
 void platform_set_tick_source(Uint32 (*source)());
+
+// ---- The player's files -------------------------------------------------------
+// $XDG_DATA_HOME/zorvane and $XDG_CONFIG_HOME/zorvane, or ~/.local/share/zorvane
+// and ~/.config/zorvane when those are unset or relative; empty when there is no
+// HOME either. Neither is created here.
+std::string platform_data_dir();
+std::string platform_config_dir();
+// Creates a folder and any missing parents (new ones mode 0700); true when it
+// exists as a folder afterwards.
+bool platform_make_dirs(const std::string& path);
+// Replaces the file at path with size bytes: a temporary file beside it, created
+// anew (never through a link), written, synced, given the old file's mode and
+// renamed over it; a link at path keeps pointing at the replaced file. A file
+// with no write permission is left alone. False, with the reason in *why, when
+// any step failed; the old file is then untouched and no temporary file remains.
+bool platform_write_file(const std::string& path, const void* data, size_t size,
+                         std::string* why = nullptr);
+// The whole of a regular file of at most maxBytes bytes; false, with the reason
+// in *why, when it is missing, not a regular file, larger or unreadable.
+bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
+                        std::string* why = nullptr);

@@ -2,8 +2,7 @@
 #include "stage.h"
 
 #include "assets/archive.h"
-
-#include <unistd.h>
+#include "platform.h"
 
 #include <climits>
 #include <cmath>
@@ -17,8 +16,6 @@ Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
 
 static const char* const STAGE_MEMBER = "stg1.txt";
-// The dump is written here first and renamed over STAGE_DUMP_PATH when complete.
-static const char* const STAGE_DUMP_TEMP_PATH = "data/stg1.txt.tmp";
 // Quarter turn in radians, as the course data was made with it (not the nearest
 // float to pi/2).
 static const float QUARTER_TURN = 1.570796f;
@@ -155,28 +152,12 @@ static std::string stage_format_point(const StagePoint& p)
     return line;
 }
 
-static bool stage_write_all(FILE* file)
-{
-    for (const StagePoint& p : stage.points) {
-        std::string line = stage_format_point(p);
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
-            return false;
-    }
-    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-}
-
 bool stage_dump()
 {
-    // The old file is replaced only by a complete new one, never left half written.
-    FILE* file = std::fopen(STAGE_DUMP_TEMP_PATH, "wb");
-    if (!file)
-        return false;
-    bool written = stage_write_all(file);
-    bool closed = std::fclose(file) == 0;
-    if (written && closed && std::rename(STAGE_DUMP_TEMP_PATH, STAGE_DUMP_PATH) == 0)
-        return true;
-    std::remove(STAGE_DUMP_TEMP_PATH);
-    return false;
+    std::string text;
+    for (const StagePoint& p : stage.points)
+        text += stage_format_point(p);
+    return platform_write_file(STAGE_DUMP_PATH, text.data(), text.size());
 }
 
 // ---- Geometry queries ---------------------------------------------------------

@@ -36,8 +36,8 @@ void stage_parse(const char* data, size_t length);
 // Recomputes segLength, endDistance, joinAngle and totalLength.
 void stage_derive();
 float stage_distance(const StagePoint& a, const StagePoint& b);
-// Writes the points to data/stg1.txt through a temporary file; false when any
-// step failed, in which case the file on disk is untouched.
+// Writes the points to data/stg1.txt safely (platform_write_file); false when
+// any step failed, in which case the file on disk is untouched.
 bool stage_dump();
 
 // ---- Geometry queries ---------------------------------------------------------

@@ -359,6 +359,12 @@ TEST_F(StageDump, ReplacesAnOlderFile)
     EXPECT_EQ(read_file(STAGE_DUMP_PATH).substr(0, 6), "-0.30 ");
 }
 
+// The name the dump writes its temporary file under.
+static std::string temp_name()
+{
+    return std::string("data/stg1.txt.tmp.") + std::to_string(getpid());
+}
+
 TEST_F(StageDump, FailureLeavesTheOldFileAndNoLeftovers)
 {
     const std::string old = "1.00 2.00 3.00 20.00 0.00 0 0 0 0\r\n";
@@ -368,7 +374,7 @@ TEST_F(StageDump, FailureLeavesTheOldFileAndNoLeftovers)
     };
     const Case cases[] = {
         {"the temporary file cannot be created",
-         [] { ASSERT_EQ(mkdir("data/stg1.txt.tmp", 0755), 0); }},
+         [] { ASSERT_EQ(mkdir(temp_name().c_str(), 0755), 0); }},
         {"the disk fills while writing",
          [] {
              // Writes past this size fail with EFBIG instead of raising SIGXFSZ.
@@ -387,10 +393,52 @@ TEST_F(StageDump, FailureLeavesTheOldFileAndNoLeftovers)
         setrlimit(RLIMIT_FSIZE, &unlimited);
         std::signal(SIGXFSZ, SIG_DFL);
         EXPECT_EQ(read_file(STAGE_DUMP_PATH), old) << c.name;
-        rmdir("data/stg1.txt.tmp");
+        rmdir(temp_name().c_str());
         EXPECT_TRUE(strays().empty()) << c.name;
     }
     EXPECT_EQ(stage.count, 6);
+}
+
+// What stands at data/stg1.txt before the dump, and what the dump must leave.
+TEST_F(StageDump, RespectsTheFileItReplaces)
+{
+    const std::string old = "1.00 2.00 3.00 20.00 0.00 0 0 0 0\r\n";
+    struct Case {
+        const char* name;
+        mode_t mode;    // of the old file (or of the link's target)
+        bool viaLink;   // data/stg1.txt is a link to data/real.txt
+        bool staleTemp; // a link named like the temporary file points elsewhere
+        bool dumped;
+    };
+    const Case cases[] = {
+        {"a read-only file stays as it is", 0444, false, false, false},
+        {"a writable file keeps its mode", 0640, false, false, true},
+        {"a link keeps pointing at the replaced file", 0600, true, false, true},
+        {"a leftover temporary link is not followed", 0644, false, true, true},
+    };
+    parse(COURSE_TEXT);
+    for (const Case& c : cases) {
+        std::string file = c.viaLink ? "data/real.txt" : STAGE_DUMP_PATH;
+        std::ofstream(file, std::ios::binary) << old;
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        if (c.viaLink) {
+            ASSERT_EQ(symlink("real.txt", STAGE_DUMP_PATH), 0);
+        }
+        if (c.staleTemp) {
+            ASSERT_EQ(symlink("../elsewhere", temp_name().c_str()), 0);
+        }
+        EXPECT_EQ(stage_dump(), c.dumped) << c.name;
+        EXPECT_EQ(read_file(file) == old, !c.dumped) << c.name;
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+        ASSERT_EQ(lstat(STAGE_DUMP_PATH, &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.viaLink) << c.name;
+        EXPECT_FALSE(exists("elsewhere")) << c.name;
+        unlink(STAGE_DUMP_PATH);
+        unlink("data/real.txt");
+        EXPECT_TRUE(strays().empty()) << c.name;
+    }
 }
 
 TEST_F(StageDump, MissingDirectoryReportsFailure)

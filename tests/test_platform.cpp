@@ -1,0 +1,86 @@
+// test_platform.cpp: where the player's files live and how they are read back.
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+// Sets or clears one environment variable for the length of a scope.
+struct EnvVar {
+    std::string name, saved;
+    bool had;
+    EnvVar(const char* n, const char* value) : name(n)
+    {
+        const char* old = std::getenv(n);
+        had = old != nullptr;
+        saved = had ? old : "";
+        value ? setenv(n, value, 1) : unsetenv(n);
+    }
+    ~EnvVar()
+    {
+        had ? setenv(name.c_str(), saved.c_str(), 1) : unsetenv(name.c_str());
+    }
+};
+
+} // namespace
+
+TEST(PlayerFiles, FoldersFollowTheXdgConvention)
+{
+    struct Case {
+        const char *home, *dataHome, *configHome;
+        const char *data, *config;
+    };
+    const Case cases[] = {
+        {"/h", nullptr, nullptr, "/h/.local/share/zorvane", "/h/.config/zorvane"},
+        {"/h", "/d", "/c", "/d/zorvane", "/c/zorvane"},
+        {"/h", "relative", "", "/h/.local/share/zorvane", "/h/.config/zorvane"},
+        {nullptr, nullptr, nullptr, "", ""},
+        {nullptr, "/d", nullptr, "/d/zorvane", ""},
+    };
+    for (const Case& c : cases) {
+        EnvVar home("HOME", c.home), data("XDG_DATA_HOME", c.dataHome),
+            config("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(platform_data_dir(), c.data) << (c.dataHome ? c.dataHome : "unset");
+        EXPECT_EQ(platform_config_dir(), c.config) << (c.configHome ? c.configHome : "unset");
+    }
+}
+
+TEST(PlayerFiles, FoldersAreMadeWithTheirParentsAndReadsAreBounded)
+{
+    char pattern[] = "/tmp/zorvane_platform_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::string deep = dir + "/a/b/zorvane";
+    ASSERT_TRUE(platform_make_dirs(deep));
+    EXPECT_TRUE(platform_make_dirs(deep)) << "an existing folder is fine";
+    std::ofstream(dir + "/a/file") << "12345";
+    EXPECT_FALSE(platform_make_dirs(dir + "/a/file/x")) << "a file stands in the way";
+
+    struct Case {
+        std::string path;
+        size_t limit;
+        bool read;
+    };
+    const Case cases[] = {
+        {dir + "/a/file", 5, true},
+        {dir + "/a/file", 4, false},
+        {dir + "/a/missing", 100, false},
+        {dir + "/a", 100, false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "untouched", why;
+        EXPECT_EQ(platform_read_file(c.path, c.limit, &bytes, &why), c.read) << c.path;
+        EXPECT_EQ(bytes, c.read ? "12345" : "untouched") << c.path;
+        EXPECT_EQ(why.empty(), c.read) << c.path;
+    }
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
