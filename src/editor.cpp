@@ -114,9 +114,14 @@ static void editor_reload()
     editor_play(soundHit);
 }
 
+// A failed save plays nothing: the sound belongs to a written file.
 static void editor_dump()
 {
-    editor_say(stage_dump() ? "Dumped..." : "Dump failed!");
+    if (!stage_dump()) {
+        editor_say("Dump failed!");
+        return;
+    }
+    editor_say("Dumped...");
     editor_play(soundCountgo);
 }
 

@@ -140,23 +140,32 @@ void stage_derive()
 
 // ---- Writer -------------------------------------------------------------------
 
-// One stage file line, CR LF ended like the shipped file.
-static std::string stage_format_point(const StagePoint& p)
+// The longest line: five floats of up to 43 characters ("-", the 39 digits of
+// the largest float, ".00"), four ints of up to 11, eight spaces and CR LF.
+static const int STAGE_LINE_MAX = 5 * 43 + 4 * 11 + 8 + 2;
+
+// Appends one stage file line, CR LF ended like the shipped file; false if it
+// would not fit whole.
+static bool stage_format_point(const StagePoint& p, std::string* text)
 {
-    char line[256];
+    char line[STAGE_LINE_MAX + 1];
     locale_t previous = uselocale(stage_c_locale());
-    std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n", double(p.x),
-                  double(p.y), double(p.z), double(p.halfWidth), double(p.aux), int(p.auxInt[0]),
-                  int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
+    int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n",
+                          double(p.x), double(p.y), double(p.z), double(p.halfWidth), double(p.aux),
+                          int(p.auxInt[0]), int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
     uselocale(previous);
-    return line;
+    if (n < 0 || n > STAGE_LINE_MAX)
+        return false;
+    text->append(line, size_t(n));
+    return true;
 }
 
 bool stage_dump()
 {
     std::string text;
     for (const StagePoint& p : stage.points)
-        text += stage_format_point(p);
+        if (!stage_format_point(p, &text))
+            return false;
     return platform_write_file(STAGE_DUMP_PATH, text.data(), text.size());
 }
 

@@ -523,7 +523,7 @@ TEST_F(EditorDump, FailedDumpSaysSoAndLeavesTheDiskAlone)
         step(Controls{});
         step(pressing(BIND_EDIT));
         EXPECT_STREQ(editor.message, "Dump failed!") << k.setup;
-        EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", FAKE_COUNTGO), 1) << k.setup;
+        EXPECT_TRUE(mixerLog.empty()) << k.setup << ": no sound of a written file";
         EXPECT_EQ(stage.points.size(), before.size());
         struct stat st;
         if (k.dataDir) {

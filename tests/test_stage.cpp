@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -349,6 +350,24 @@ TEST_F(StageDump, TheShippedCourseDumpsToItself)
     stage_load();
     ASSERT_TRUE(stage_dump());
     EXPECT_EQ(read_file(STAGE_DUMP_PATH), shipped);
+}
+
+// Extreme values make lines longer than 255 characters; each is written whole.
+TEST_F(StageDump, TheLongestLinesAreWrittenWhole)
+{
+    StagePoint p = {};
+    p.x = p.y = p.z = p.halfWidth = p.aux = -FLT_MAX;
+    for (int32_t& v : p.auxInt)
+        v = INT32_MIN;
+    stage.points.assign(2, p);
+    stage.count = 2;
+    ASSERT_TRUE(stage_dump());
+    std::string big = "-" + std::to_string(FLT_MAX);
+    big = big.substr(0, big.find('.')) + ".00 ";
+    const std::string line =
+        big + big + big + big + big + "-2147483648 -2147483648 -2147483648 -2147483648\r\n";
+    ASSERT_GT(line.size(), 255u);
+    EXPECT_EQ(read_file(STAGE_DUMP_PATH), line + line);
 }
 
 TEST_F(StageDump, ReplacesAnOlderFile)
