@@ -79,6 +79,26 @@ static void stage_scan_point(const char* p, StagePoint* point)
     }
 }
 
+// A course's numbers stay well inside this, in world units; past it the race's
+// float arithmetic overflows or loses the machine's motion.
+static const float STAGE_VALUE_LIMIT = 1e6f;
+
+// False, with the reason on stderr, for a value that would freeze the race.
+static bool stage_point_usable(const StagePoint& point, int line)
+{
+    const float values[5] = {point.x, point.y, point.z, point.halfWidth, point.aux};
+    for (float v : values) {
+        if (!(std::fabs(v) <= STAGE_VALUE_LIMIT)) {
+            std::fprintf(stderr,
+                         "zorvane: course line %d: %g is not a usable number; the point is "
+                         "left out\n",
+                         line, double(v));
+            return false;
+        }
+    }
+    return true;
+}
+
 void stage_parse(const char* data, size_t length)
 {
     std::vector<StagePoint> points;
@@ -86,9 +106,11 @@ void stage_parse(const char* data, size_t length)
     const char* end = data + length;
     // One record per line, whatever the scan consumed: a short line borrows values
     // from the next, and the next line still gives its own record.
-    while (p && p < end) {
+    for (int line = 1; p && p < end; line++) {
         points.push_back(StagePoint{});
         stage_scan_point(p, &points.back());
+        if (!stage_point_usable(points.back(), line))
+            points.pop_back();
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         p = lineFeed ? lineFeed + 1 : nullptr;
     }
