@@ -64,8 +64,8 @@ async function intro(page) {
     await page.key(' ');
     await sleep(200);
   }
-  await sleep(500);
-  return shot(page, 'intro-picture'); // the last picture, fully shown
+  await sleep(1000);
+  return shot(page, 'intro-picture'); // the last picture, fully shown from 13 s to 16 s
 }
 
 // The game's modes, as the page reports them.
@@ -90,8 +90,9 @@ async function race(page) {
   within('race road is drawn below', first, [240, 420, 400, 480], 30, 230);
   const second = await shotAtRaceClock(page, 'race-countdown-next', -1.9);
   const clocks = first.state.raceClock.toFixed(2) + ' s, ' + second.state.raceClock.toFixed(2) + ' s';
-  check('both pictures fall in the countdown, a second apart',
-        first.state.raceClock < -2 && second.state.raceClock < -1, clocks);
+  // "3" stands from -3 s to -2 s; the second picture shows "2" or "1".
+  check('both pictures fall in the countdown, on different numbers',
+        first.state.raceClock < -2 && second.state.raceClock < 0, clocks);
   bright('countdown number shown', first, COUNTDOWN_DIGIT);
   bright('next countdown number shown', second, COUNTDOWN_DIGIT);
   check('the countdown number changes',
