@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -9,9 +10,9 @@
 #include "race.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "settings.h"
 
 #include <GL/gl.h>
-#include <SDL/SDL_mixer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,13 +95,11 @@ static void app_open_window()
     app_gl_init();
 }
 
+// Without a device the game plays silently; --mute starts it silent on purpose.
 static void app_open_audio()
 {
-    if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG)
-        app_fatal("init audio");
-    if (Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0)
-        app_fatal("open audio");
-    Mix_AllocateChannels(64);
+    sound_open();
+    sound_set_muted(settings.mute);
 }
 
 void app_init()
@@ -195,5 +194,5 @@ void app_mode_reset()
     frameIndex = 0;
     lastTicks = platform_ticks();
     sparks_clear();
-    Mix_HaltMusic();
+    sound_halt_music();
 }

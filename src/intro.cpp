@@ -30,7 +30,7 @@ static const IntroSkip INTRO_SKIPS[] = {
 static void intro_start_race()
 {
     app_mode_reset();
-    stage_load();
+    stage_load_course();
     race_enter();
 }
 

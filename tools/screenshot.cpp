@@ -4,6 +4,7 @@
 //   screenshot [OUTPUT_DIRECTORY]   (default "docs")
 #include "app.h"
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -149,11 +150,10 @@ int main(int argc, char** argv)
 {
     std::string dir = argc > 1 ? argv[1] : "docs";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0) {
+    if (SDL_Init(SDL_INIT_AUDIO) != 0 || !sound_open()) {
         std::fprintf(stderr, "screenshot: no audio: %s\n", SDL_GetError());
         return 1;
     }
-    Mix_AllocateChannels(64);
     if (!gl_offscreen_begin(videoWidth, videoHeight)) {
         std::fprintf(stderr, "screenshot: no off-screen GL context\n");
         return 1;
