@@ -2,7 +2,6 @@
 // control points, panning the view, reloading, dumping and racing the course.
 #include "editor.h"
 
-#include "app.h"
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "input.h"
@@ -20,7 +19,7 @@ static const float EDITOR_PAN_SPEED = 3.0f;      // world units per update at fu
 static const float NEW_POINT_HALF_WIDTH = 20.0f; // world units
 static const float MESSAGE_SECONDS = 2.0f;
 // A race reads points 0 and 1, so deleting stops there.
-static const int EDITOR_MIN_POINTS = 2;
+static const int EDITOR_MIN_POINTS = RACE_MIN_POINTS;
 
 static void editor_play(Mix_Chunk* chunk)
 {
@@ -121,14 +120,15 @@ static void editor_dump()
 }
 
 // A course too short for a race keeps the editor open.
-static void editor_start_race()
+static ModeChange editor_start_race()
 {
-    app_mode_reset();
-    if (!race_enter())
-        editor_say("Too few points!");
+    if (stage.count >= RACE_MIN_POINTS)
+        return MODE_CHANGE_RACE;
+    editor_say("Too few points!");
+    return MODE_CHANGE_NONE;
 }
 
-static void editor_apply_tool()
+static ModeChange editor_apply_tool()
 {
     switch (editor.tool) {
     case TOOL_PAN:
@@ -148,11 +148,11 @@ static void editor_apply_tool()
         editor_dump();
         break;
     case TOOL_GAME:
-        editor_start_race();
-        break;
+        return editor_start_race();
     default:
         break;
     }
+    return MODE_CHANGE_NONE;
 }
 
 // The message loses this update's dt at once, so a 2 s message shows about 2 s.
@@ -165,7 +165,14 @@ static void editor_tick_message(float dt)
         editor.message = nullptr;
 }
 
-void editor_step(float dt)
+void editor_enter()
+{
+    gameMode = GAME_MODE_EDITOR;
+    editor.point = 0;
+    editor.message = nullptr;
+}
+
+ModeChange editor_step(float dt)
 {
     // The chooser (brake held) shuts off moving, selecting and panning.
     if (controls.held[BIND_BRAKE])
@@ -174,7 +181,9 @@ void editor_step(float dt)
         editor_move_point();
     else if (editor.tool == TOOL_PAN)
         editor_pan();
+    ModeChange change = MODE_CHANGE_NONE;
     if (controls.pressed[BIND_EDIT])
-        editor_apply_tool();
+        change = editor_apply_tool();
     editor_tick_message(dt);
+    return change;
 }

@@ -1,12 +1,9 @@
 // race.cpp: race state, mode entries and vehicle dynamics.
 #include "race.h"
 
-#include "app.h"
 #include "assets/catalogue.h"
 #include "assets/sound.h"
-#include "editor.h"
 #include "input.h"
-#include "intro.h"
 #include "render/sparks.h"
 #include "stage.h"
 
@@ -46,12 +43,11 @@ static void race_play_once(Mix_Chunk* sound)
     sound_play(sound);
 }
 
-// ---- Mode entries -------------------------------------------------------------
+// ---- Entry --------------------------------------------------------------------
 
 bool race_enter()
 {
-    // The start heading needs the first segment, and the race a closed loop.
-    if (stage.count < 2)
+    if (stage.count < RACE_MIN_POINTS)
         return false;
     race.distance = START_DISTANCE;
     race.lateral = 0;
@@ -72,19 +68,6 @@ bool race_enter()
     const StagePoint& p1 = stage.points[1];
     race.yaw = race.moveAngle = std::atan2(-(p1.x - p0.x), -(p1.z - p0.z));
     return true;
-}
-
-void editor_enter()
-{
-    gameMode = GAME_MODE_EDITOR;
-    editor.point = 0;
-    editor.message = nullptr;
-}
-
-void intro_enter()
-{
-    introClock = 0;
-    gameMode = GAME_MODE_INTRO;
 }
 
 // ---- Update steps -------------------------------------------------------------
@@ -215,7 +198,7 @@ static void race_cross_start_line()
 
 // ---- Update -------------------------------------------------------------------
 
-void race_step(float dt)
+ModeChange race_step(float dt)
 {
     if (race.clock >= 0)
         race_steer();
@@ -227,14 +210,12 @@ void race_step(float dt)
 
     if (controls.pressed[BIND_EDIT]) {
         race_stop_scrape();
-        app_mode_reset();
-        editor_enter();
-        return;
+        return MODE_CHANGE_EDITOR;
     }
     // The editor can leave fewer points than a course needs: nothing moves then.
     int count = stage.count;
-    if (count < 2)
-        return;
+    if (count < RACE_MIN_POINTS)
+        return MODE_CHANGE_NONE;
     int s = stage_segment_at(race.distance) % count;
     const StagePoint& p = stage.points[s];
     const StagePoint& q = stage.points[(s + 1) % count];
@@ -264,9 +245,8 @@ void race_step(float dt)
 
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;
-        if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL]) {
-            app_mode_reset();
-            race_enter();
-        }
+        if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL])
+            return MODE_CHANGE_RACE;
     }
+    return MODE_CHANGE_NONE;
 }

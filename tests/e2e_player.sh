@@ -69,23 +69,13 @@ echo "ok: --mute with a device"
 # ---- The player's course survives a restart ----------------------------------
 grep -qF "zorvane: racing the built-in course; Dump writes $SAVED" "$E2E_DIR/game.log" ||
     e2e_fail "no line naming the course and the dump: $(cat "$E2E_DIR/game.log")"
-choose_tool() { # arrow, n: Z held, the arrow tapped n times
-    xdotool keydown --window "$E2E_WINDOW" z
-    sleep 0.1
-    for _ in $(seq "$2"); do
-        e2e_key "$1" 0.15
-        sleep 0.15
-    done
-    xdotool keyup --window "$E2E_WINDOW" z
-    sleep 0.2
-}
 play "edit"
 e2e_key c # the editor
 sleep 0.5
-choose_tool Down 3 # Nop to Del
+e2e_choose_tool Down 3 # Nop to Del
 e2e_key c
 sleep 0.3
-choose_tool Down 2 # Del to Dump
+e2e_choose_tool Down 2 # Del to Dump
 e2e_key c
 sleep 0.5
 quit "edit"

@@ -66,14 +66,14 @@ static void step_keys(std::initializer_list<SDLKey> down)
     for (SDLKey k : down)
         keys[k] = 1;
     input_update();
-    editor_step(DT);
+    app_change_mode(editor_step(DT));
 }
 
 // One frame with this control record.
 static void step(const Controls& c, float dt = DT)
 {
     controls = c;
-    editor_step(dt);
+    app_change_mode(editor_step(dt));
 }
 
 static Controls pressing(int binding)
@@ -431,7 +431,7 @@ TEST_F(Editor, ShortestCoursesTheEditorLeavesStillRace)
         accel.steer = 1;
         controls = accel;
         for (int i = 0; i < 600; i++)
-            race_step(DT);
+            app_change_mode(race_step(DT));
         EXPECT_EQ(gameMode, GAME_MODE_RACE);
     }
 }

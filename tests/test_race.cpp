@@ -86,7 +86,7 @@ class Race : public ::testing::Test
     {
         controls.held[BIND_ACCEL] = accel;
         controls.steer = steer;
-        race_step(dt);
+        app_change_mode(race_step(dt));
     }
 };
 
@@ -129,7 +129,7 @@ TEST_F(Race, EnterRefusesACourseOfFewerThanTwoPoints)
         step(true, 1);
         EXPECT_EQ(race.distance, 7);
         controls.pressed[BIND_EDIT] = 1;
-        race_step(DT);
+        app_change_mode(race_step(DT));
         EXPECT_EQ(gameMode, GAME_MODE_EDITOR);
         controls.pressed[BIND_EDIT] = 0;
     }
@@ -498,7 +498,7 @@ TEST_F(Race, AWholeRaceOnTheShippedCourse)
     int updates = 0;
     while (!race.finished && updates < UPDATE_LIMIT) {
         drive_one_update();
-        race_step(DT);
+        app_change_mode(race_step(DT));
         updates++;
         ASSERT_EQ(gameMode, GAME_MODE_RACE);
         ASSERT_GE(race.distance, 0);
