@@ -80,6 +80,8 @@ static void editor_pan()
 // The new point sits on top of the selected one until it is moved.
 static void editor_add_point()
 {
+    if (stage.count == 0)
+        return;
     int i = editor.point;
     StagePoint p = {};
     p.x = stage.points[i].x;
@@ -113,9 +115,14 @@ static void editor_reload()
     editor_play(soundHit);
 }
 
+// A failed save plays nothing: the sound belongs to a written file.
 static void editor_dump()
 {
-    editor_say(stage_dump() ? "Dumped..." : "Dump failed!");
+    if (!stage_dump()) {
+        editor_say("Dump failed!");
+        return;
+    }
+    editor_say("Dumped...");
     editor_play(soundCountgo);
 }
 
@@ -174,10 +181,12 @@ void editor_enter()
 
 ModeChange editor_step(float dt)
 {
-    // The chooser (brake held) shuts off moving, selecting and panning.
+    // The chooser (brake held) shuts off moving, selecting and panning. A course
+    // read with no point has nothing to select, move, copy or delete.
+    bool pointTool = editor.tool == TOOL_NOP || editor.tool == TOOL_ADD || editor.tool == TOOL_DEL;
     if (controls.held[BIND_BRAKE])
         editor_choose_tool();
-    else if (editor.tool == TOOL_NOP || editor.tool == TOOL_ADD || editor.tool == TOOL_DEL)
+    else if (pointTool && stage.count > 0)
         editor_move_point();
     else if (editor.tool == TOOL_PAN)
         editor_pan();

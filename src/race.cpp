@@ -80,11 +80,14 @@ static void race_steer()
     race.bank = race_sign(race.bank) * clampf(0, std::fabs(race.bank) - BANK_RELAX, BANK_LIMIT);
 }
 
-// Sounds for the whole seconds the clock passes during this update.
+// Sounds for the whole seconds the clock passes during this update, judged on
+// the float clock as it is stored: a sum rounded onto a whole second must not
+// count as passing it now and again on the next update.
 static void race_countdown(float dt)
 {
-    int c0 = int(std::ceil(double(race.clock)));
-    int c1 = int(std::ceil(double(race.clock) + double(dt)));
+    float next = race.clock + dt;
+    int c0 = int(std::ceil(race.clock));
+    int c1 = int(std::ceil(next));
     if (c1 == c0)
         return;
     if (c0 >= COUNTDOWN_FIRST_BEEP && c0 < 0) {
