@@ -25,6 +25,8 @@ file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
 add_library(zorvane_core STATIC ${CORE_SOURCES})
 target_include_directories(zorvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+set_source_files_properties(src/settings.cpp PROPERTIES
+  COMPILE_DEFINITIONS ZORVANE_VERSION="${PROJECT_VERSION}")
 # The emulation's gaps are filled ahead of every source, so the sources stay as
 # they are natively.
 target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)

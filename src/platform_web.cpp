@@ -61,6 +61,22 @@ void platform_web_report(int mode, float raceClock)
         mode, raceClock);
 }
 
+#undef SDL_GetVideoInfo
+const SDL_VideoInfo* platform_web_video_info()
+{
+    static SDL_PixelFormat format;
+    static SDL_VideoInfo info;
+    const SDL_VideoInfo* real = SDL_GetVideoInfo();
+    if (!real)
+        return nullptr;
+    // Its pointer is whatever the allocation held: never read it.
+    info = *real;
+    format.BitsPerPixel = 32;
+    format.BytesPerPixel = 4;
+    info.vfmt = &format;
+    return &info;
+}
+
 void platform_web_get_doublev(GLenum name, GLdouble* out)
 {
     GLfloat values[16];

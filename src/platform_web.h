@@ -14,6 +14,10 @@
 // Defined by the emulation but missing from its headers.
 extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 
+// The emulation's video info leaves its pixel format pointer uninitialised; this
+// one reports the page's 32 bits.
+#define SDL_GetVideoInfo platform_web_video_info
+
 // ---- GL: calls the emulation lacks or gets wrong -----------------------------------
 // Doubles go in as floats: the emulation has only the float forms.
 #define glTexCoord2d(s, t) glTexCoord2f(GLfloat(s), GLfloat(t))
@@ -43,6 +47,8 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // Leaves the frame's mode and race clock (s) where the page reads them
 // (Module.zorvane.state).
 void platform_web_report(int mode, float raceClock);
+// SDL_GetVideoInfo with a pixel format.
+const SDL_VideoInfo* platform_web_video_info();
 // glGetDoublev through glGetFloatv, for the matrices and other float state.
 void platform_web_get_doublev(GLenum name, GLdouble* out);
 // A channel count (1 to 4) as its format enum; formats pass through.
