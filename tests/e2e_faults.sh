@@ -45,13 +45,7 @@ done
 sleep 1
 e2e_key c # the editor
 sleep 0.3
-xdotool keydown --window "$E2E_WINDOW" z # the chooser: Up twice goes to Dump
-for _ in 1 2; do
-    e2e_key Up 0.15
-    sleep 0.15
-done
-xdotool keyup --window "$E2E_WINDOW" z
-sleep 0.2
+e2e_choose_tool Up 2 # from Nop round to Dump
 e2e_key c
 sleep 0.5
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended during Dump: $(cat "$E2E_DIR/game.log")"

@@ -96,6 +96,18 @@ e2e_key() {
     sleep 0.05
 }
 
+# Holds Z and taps an arrow key n times: the editor's tool chooser.
+e2e_choose_tool() { # arrow, n
+    xdotool keydown --window "$E2E_WINDOW" z
+    sleep 0.1
+    for _ in $(seq "$2"); do
+        e2e_key "$1" 0.15
+        sleep 0.15
+    done
+    xdotool keyup --window "$E2E_WINDOW" z
+    sleep 0.2
+}
+
 # Waits for the game to end and sets E2E_RC to its exit code ("timeout" if it
 # did not end). Not in a subshell: only this shell can wait for the game.
 e2e_wait_exit() {
