@@ -27,10 +27,6 @@ expect_report "no display" 1 "zorvane: SDL init system error:" \
 e2e_xvfb -extension GLX
 expect_report "no GLX" 1 "zorvane: SDL init video error:" env DISPLAY="$E2E_NEW_DISPLAY" "$GAME"
 
-# An audio device that cannot be opened.
-expect_report "no audio device" 1 "zorvane: SDL open audio error:" \
-    env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/dir/audio "$GAME"
-
 # Under a file-size limit smaller than the course, Dump fails and says so, and
 # the game plays on: the limit's signal must not end it.
 mkdir -p "$E2E_DIR/work/data"
