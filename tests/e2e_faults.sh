@@ -34,10 +34,7 @@ echo "the player's old course" >"$E2E_DIR/work/data/stg1.txt"
 e2e_start bash -c 'ulimit -f 1 && exec "$0"' "$GAME"
 e2e_wait_window '^zorvane' 10 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
 sleep 0.5
-for _ in 1 2 3 4 5 6 7; do
-    e2e_key space
-    sleep 0.2
-done
+e2e_skip_intro
 sleep 1
 e2e_key c # the editor
 sleep 0.3
