@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -9,12 +10,13 @@
 #include "race.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "settings.h"
 #include "stage.h"
 
 #include <GL/gl.h>
-#include <SDL/SDL_mixer.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -97,13 +99,11 @@ static void app_open_window()
     app_gl_init();
 }
 
+// Without a device the game plays silently; --mute starts it silent on purpose.
 static void app_open_audio()
 {
-    if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG)
-        app_fatal("init audio");
-    if (Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0)
-        app_fatal("open audio");
-    Mix_AllocateChannels(64);
+    sound_open();
+    sound_set_muted(settings.mute);
 }
 
 void app_init()
@@ -111,6 +111,9 @@ void app_init()
     // Without an X display SDL 1.2 would fall back to a text-mode driver that has
     // no OpenGL; ask for X11 unless the user chose a driver.
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    // Over a file-size limit a write should fail and be reported ("Dump
+    // failed!"), not end the game with the player's edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     app_open_window();
     app_open_audio();
     frameCount = 0;
@@ -207,7 +210,7 @@ void app_mode_reset()
     frameIndex = 0;
     lastTicks = platform_ticks();
     sparks_clear();
-    Mix_HaltMusic();
+    sound_halt_music();
 }
 
 // Nothing else can be raced: the course is already the built-in one or the one
@@ -231,7 +234,7 @@ bool app_change_mode(ModeChange change)
         editor_enter();
         return true;
     case MODE_CHANGE_NEW_COURSE:
-        stage_load();
+        stage_load_course();
         break;
     default:
         break;
