@@ -7,6 +7,7 @@ var zorvane = {
   saving: false,
   saveAgain: false,
   state: {mode: 0, raceClock: 0}, // the game's, as of the last frame
+  frames: 0, // frames drawn since the page loaded
   firstFrameMs: 0, // page time of the first drawn frame
   frameStarts: [], // page times of the frames' starts, the latest few thousand
 };
@@ -14,6 +15,7 @@ var zorvane = {
 // Called by the game at the end of each frame.
 zorvane.frameDone = function(startMs) {
   if (!zorvane.firstFrameMs) zorvane.firstFrameMs = performance.now();
+  zorvane.frames++;
   if (zorvane.frameStarts.length >= 4096) zorvane.frameStarts.shift();
   zorvane.frameStarts.push(startMs);
   if (zorvane.captures.length) zorvane.readFrame(zorvane.captures.splice(0));

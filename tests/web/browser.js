@@ -124,11 +124,19 @@ async function openPage(browser) {
       }
       return false;
     },
-    // A key held for holdMs: long enough for the game's updates to see it.
+    // A key held for holdMs and at least a few frames, then released for a few:
+    // the game only sees a key that is down when it reads the keys.
     key: async (key, holdMs = 80) => {
       await page.keyDown(key);
-      await sleep(holdMs);
+      await page.frames(3, holdMs);
       await page.keyUp(key);
+      await page.frames(2, 0);
+    },
+    // Waits for n more frames and at least ms milliseconds.
+    frames: async (n, ms) => {
+      const start = await page.evaluate('Module.zorvane.frames');
+      await sleep(ms);
+      await page.waitFor('Module.zorvane.frames >= ' + (start + n), 10000);
     },
     keyDown: key => send('Input.dispatchKeyEvent', keyEvent('keyDown', key)),
     keyUp: key => send('Input.dispatchKeyEvent', keyEvent('keyUp', key)),

@@ -40,13 +40,13 @@ async function shot(page, name) {
 // Holds Z and taps an arrow n times: the editor's tool chooser.
 async function chooseTool(page, arrow, n) {
   await page.keyDown('z');
-  await sleep(100);
+  await page.frames(3, 100);
   for (let i = 0; i < n; i++) {
     await page.key(arrow, 150);
     await sleep(150);
   }
   await page.keyUp('z');
-  await sleep(200);
+  await page.frames(3, 200);
 }
 
 const FIRST_FRAME = 'window.Module && Module.zorvane && Module.zorvane.firstFrameMs > 0';
