@@ -105,9 +105,10 @@ Module['preRun'].push(function() {
     if (err) console.warn('zorvane: reading IndexedDB failed: ' + err);
     removeRunDependency('zorvane-storage');
   });
-  // Whatever the game renames into place, closes or deletes there is saved.
+  // Whatever the game renames into place or deletes there is saved. The game
+  // writes its files to a temporary name and renames it: a save started when the
+  // temporary file closes would find it gone.
   zorvane.afterFs('rename', function(from, to) { return to; });
-  zorvane.afterFs('close', function(stream) { return stream.path || ''; });
   zorvane.afterFs('unlink', function(path) { return path; });
 });
 
