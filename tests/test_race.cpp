@@ -655,6 +655,24 @@ TEST_F(Race, CompletingLaps)
     EXPECT_TRUE(mixerLog.empty());
 }
 
+// After the finish the machine is put on the centre line heading along the
+// course, but this update's travel still follows the heading it had.
+TEST_F(Race, AfterTheFinishTheTravelIsProjectedBeforeTheHeadingIsSet)
+{
+    start_racing();
+    race.finished = 1;
+    race.lap = race.lineCrossings = 4;
+    race.distance = 100;
+    race.lateral = 5;
+    race.speed = 1;
+    race.yaw = race.moveAngle = 0.6f;
+    step(false);
+    EXPECT_EQ(race.moveAngle, 0);
+    EXPECT_EQ(race.yaw, 0);
+    EXPECT_EQ(race.lateral, 0);
+    EXPECT_NEAR(race.distance - 100, race.speed * std::cos(0.6f), 1e-5);
+}
+
 TEST_F(Race, AccelRetriesOnlyFiveSecondsAfterTheFinish)
 {
     struct Case {
