@@ -22,5 +22,7 @@ void hud_speed_text(char* out, size_t size, float speed);
 float hud_shown_time(const RaceState& r);
 // How many lap times are listed under it: the laps completed in this race.
 int hud_listed_laps(const RaceState& r);
+// True once the finish fade is fully black: nothing drawn before it would show.
+bool hud_scene_hidden();
 // The overlay of the race, in normalised device coordinates.
 void hud_draw();
