@@ -80,6 +80,8 @@ static void app_open_window()
     videoBpp = info->vfmt->BitsPerPixel;
     videoFullscreen = 0;
     input_set_default_bindings();
+    input_load_controls();
+    input_open_gamepad();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
