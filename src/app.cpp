@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "assets/catalogue.h"
+#include "display.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -9,6 +10,7 @@
 #include "race.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "shell.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL_mixer.h>
@@ -88,10 +90,7 @@ static void app_open_window()
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_WM_SetCaption("zorvane", nullptr);
-    if (videoFullscreen)
-        SDL_ShowCursor(SDL_DISABLE);
-    Uint32 flags = SDL_OPENGL | (videoFullscreen ? SDL_FULLSCREEN : 0);
-    if (!SDL_SetVideoMode(videoWidth, videoHeight, videoBpp, flags))
+    if (!display_open(videoFullscreen, videoWidth, videoHeight))
         app_fatal("init video");
     app_gl_init();
 }
@@ -137,6 +136,7 @@ static bool app_drain_events()
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
             return true;
+        shell_handle_event(event);
     }
     return false;
 }
@@ -165,7 +165,9 @@ void app_main_loop()
 
 void app_frame_step()
 {
-    input_update();
+    // A paused race keeps its controls as they were, to go on where it stopped.
+    if (!shell.paused)
+        input_update();
     app_update();
     render_frame();
     frameCount.fetch_add(1);
@@ -173,6 +175,12 @@ void app_frame_step()
 
 void app_update()
 {
+    // Paused, nothing advances; the tick base follows, so that the first update
+    // after the pause gets one frame's time step.
+    if (shell.paused) {
+        lastTicks = platform_ticks();
+        return;
+    }
     frameIndex++;
     Uint32 now = platform_ticks();
     float dt = float(now - lastTicks) * 0.001f;

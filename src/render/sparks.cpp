@@ -17,6 +17,13 @@ void sparks_clear()
         s.active = 0;
 }
 
+void sparks_draw_still()
+{
+    for (const Spark& s : sparks)
+        if (s.active)
+            render_spark(s);
+}
+
 void sparks_draw()
 {
     for (Spark& s : sparks) {

@@ -104,8 +104,7 @@ static void hud_text(float k, float tx, float ty, const char* text)
     glPopMatrix();
 }
 
-// Black over the whole screen with the given opacity.
-static void hud_fade(float alpha)
+void hud_fade(float alpha)
 {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 0, alpha);
