@@ -11,6 +11,7 @@
 #include "render/render.h"
 #include "render/sparks.h"
 #include "shell.h"
+#include "stage.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL_mixer.h>
@@ -23,10 +24,10 @@ int videoHeight = 480;
 int videoBpp = 0;
 int videoFullscreen = 0;
 
-int gameMode = 0;
 int frameIndex = 0;
 Uint32 lastTicks = 0;
 std::atomic<int> frameCount{0};
+int appExitCode = -1;
 
 // The timer thread leaves the count here and the main thread sets the caption:
 // Xlib is not safe to call from two threads.
@@ -124,7 +125,7 @@ int app_start()
     app_init();
     app_main_loop();
     SDL_Quit();
-    return 0;
+    return appExitCode < 0 ? 0 : appExitCode;
 }
 
 // True when the queue asks the game to end.
@@ -153,7 +154,7 @@ void app_wait_frame(Uint32 start)
 
 void app_main_loop()
 {
-    for (;;) {
+    while (appExitCode < 0) {
         Uint32 start = platform_ticks();
         if (app_drain_events())
             return;
@@ -185,19 +186,21 @@ void app_update()
     Uint32 now = platform_ticks();
     float dt = float(now - lastTicks) * 0.001f;
     lastTicks = now;
+    ModeChange change = MODE_CHANGE_NONE;
     switch (gameMode) {
     case GAME_MODE_RACE:
-        race_step(dt);
+        change = race_step(dt);
         break;
     case GAME_MODE_EDITOR:
-        editor_step(dt);
+        change = editor_step(dt);
         break;
     case GAME_MODE_INTRO:
-        intro_step(dt);
+        change = intro_step(dt);
         break;
     default:
         break;
     }
+    app_change_mode(change);
 }
 
 void app_mode_reset()
@@ -206,4 +209,33 @@ void app_mode_reset()
     lastTicks = platform_ticks();
     sparks_clear();
     Mix_HaltMusic();
+}
+
+// Nothing else can be raced: the course is already the built-in one or the one
+// the editor left, so the game ends with the reason rather than a black screen.
+static bool app_refuse_course()
+{
+    std::fprintf(stderr,
+                 "zorvane: the course cannot be raced: it has %d point(s) and a race needs %d\n",
+                 stage.count, RACE_MIN_POINTS);
+    appExitCode = 1;
+    return false;
+}
+
+bool app_change_mode(ModeChange change)
+{
+    if (change == MODE_CHANGE_NONE)
+        return true;
+    app_mode_reset();
+    switch (change) {
+    case MODE_CHANGE_EDITOR:
+        editor_enter();
+        return true;
+    case MODE_CHANGE_NEW_COURSE:
+        stage_load();
+        break;
+    default:
+        break;
+    }
+    return race_enter() || app_refuse_course();
 }

@@ -1,11 +1,8 @@
 // race.cpp: race state, mode entries and vehicle dynamics.
 #include "race.h"
 
-#include "app.h"
 #include "assets/catalogue.h"
-#include "editor.h"
 #include "input.h"
-#include "intro.h"
 #include "render/sparks.h"
 #include "stage.h"
 
@@ -47,12 +44,11 @@ static void race_play_once(Mix_Chunk* sound)
     Mix_PlayChannelTimed(-1, sound, 0, -1);
 }
 
-// ---- Mode entries -------------------------------------------------------------
+// ---- Entry --------------------------------------------------------------------
 
 bool race_enter()
 {
-    // The start heading needs the first segment, and the race a closed loop.
-    if (stage.count < 2)
+    if (stage.count < RACE_MIN_POINTS)
         return false;
     race.distance = START_DISTANCE;
     race.lateral = 0;
@@ -75,19 +71,6 @@ bool race_enter()
     return true;
 }
 
-void editor_enter()
-{
-    gameMode = GAME_MODE_EDITOR;
-    editor.point = 0;
-    editor.message = nullptr;
-}
-
-void intro_enter()
-{
-    introClock = 0;
-    gameMode = GAME_MODE_INTRO;
-}
-
 // ---- Update steps -------------------------------------------------------------
 
 // The nose turns at once; the drawn roll follows the steering and relaxes.
@@ -98,11 +81,14 @@ static void race_steer()
     race.bank = race_sign(race.bank) * clampf(0, std::fabs(race.bank) - BANK_RELAX, BANK_LIMIT);
 }
 
-// Sounds for the whole seconds the clock passes during this update.
+// Sounds for the whole seconds the clock passes during this update, judged on
+// the float clock as it is stored: a sum rounded onto a whole second must not
+// count as passing it now and again on the next update.
 static void race_countdown(float dt)
 {
-    int c0 = int(std::ceil(double(race.clock)));
-    int c1 = int(std::ceil(double(race.clock) + double(dt)));
+    float next = race.clock + dt;
+    int c0 = int(std::ceil(race.clock));
+    int c1 = int(std::ceil(next));
     if (c1 == c0)
         return;
     if (c0 >= COUNTDOWN_FIRST_BEEP && c0 < 0) {
@@ -216,7 +202,7 @@ static void race_cross_start_line()
 
 // ---- Update -------------------------------------------------------------------
 
-void race_step(float dt)
+ModeChange race_step(float dt)
 {
     if (race.clock >= 0)
         race_steer();
@@ -228,14 +214,12 @@ void race_step(float dt)
 
     if (controls.pressed[BIND_EDIT]) {
         race_stop_scrape();
-        app_mode_reset();
-        editor_enter();
-        return;
+        return MODE_CHANGE_EDITOR;
     }
     // The editor can leave fewer points than a course needs: nothing moves then.
     int count = stage.count;
-    if (count < 2)
-        return;
+    if (count < RACE_MIN_POINTS)
+        return MODE_CHANGE_NONE;
     int s = stage_segment_at(race.distance) % count;
     const StagePoint& p = stage.points[s];
     const StagePoint& q = stage.points[(s + 1) % count];
@@ -265,9 +249,8 @@ void race_step(float dt)
 
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;
-        if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL]) {
-            app_mode_reset();
-            race_enter();
-        }
+        if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL])
+            return MODE_CHANGE_RACE;
     }
+    return MODE_CHANGE_NONE;
 }

@@ -79,6 +79,26 @@ static void stage_scan_point(const char* p, StagePoint* point)
     }
 }
 
+// A course's numbers stay well inside this, in world units; past it the race's
+// float arithmetic overflows or loses the machine's motion.
+static const float STAGE_VALUE_LIMIT = 1e6f;
+
+// False, with the reason on stderr, for a value that would freeze the race.
+static bool stage_point_usable(const StagePoint& point, int line)
+{
+    const float values[5] = {point.x, point.y, point.z, point.halfWidth, point.aux};
+    for (float v : values) {
+        if (!(std::fabs(v) <= STAGE_VALUE_LIMIT)) {
+            std::fprintf(stderr,
+                         "zorvane: course line %d: %g is not a usable number; the point is "
+                         "left out\n",
+                         line, double(v));
+            return false;
+        }
+    }
+    return true;
+}
+
 void stage_parse(const char* data, size_t length)
 {
     std::vector<StagePoint> points;
@@ -86,9 +106,11 @@ void stage_parse(const char* data, size_t length)
     const char* end = data + length;
     // One record per line, whatever the scan consumed: a short line borrows values
     // from the next, and the next line still gives its own record.
-    while (p && p < end) {
+    for (int line = 1; p && p < end; line++) {
         points.push_back(StagePoint{});
         stage_scan_point(p, &points.back());
+        if (!stage_point_usable(points.back(), line))
+            points.pop_back();
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         p = lineFeed ? lineFeed + 1 : nullptr;
     }
@@ -140,23 +162,32 @@ void stage_derive()
 
 // ---- Writer -------------------------------------------------------------------
 
-// One stage file line, CR LF ended like the shipped file.
-static std::string stage_format_point(const StagePoint& p)
+// The longest line: five floats of up to 43 characters ("-", the 39 digits of
+// the largest float, ".00"), four ints of up to 11, eight spaces and CR LF.
+static const int STAGE_LINE_MAX = 5 * 43 + 4 * 11 + 8 + 2;
+
+// Appends one stage file line, CR LF ended like the shipped file; false if it
+// would not fit whole.
+static bool stage_format_point(const StagePoint& p, std::string* text)
 {
-    char line[256];
+    char line[STAGE_LINE_MAX + 1];
     locale_t previous = uselocale(stage_c_locale());
-    std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n", double(p.x),
-                  double(p.y), double(p.z), double(p.halfWidth), double(p.aux), int(p.auxInt[0]),
-                  int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
+    int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n",
+                          double(p.x), double(p.y), double(p.z), double(p.halfWidth), double(p.aux),
+                          int(p.auxInt[0]), int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
     uselocale(previous);
-    return line;
+    if (n < 0 || n > STAGE_LINE_MAX)
+        return false;
+    text->append(line, size_t(n));
+    return true;
 }
 
 bool stage_dump()
 {
     std::string text;
     for (const StagePoint& p : stage.points)
-        text += stage_format_point(p);
+        if (!stage_format_point(p, &text))
+            return false;
     return platform_write_file(STAGE_DUMP_PATH, text.data(), text.size());
 }
 

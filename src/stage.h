@@ -31,7 +31,8 @@ extern const char* const STAGE_DUMP_PATH; // "data/stg1.txt"
 // Reads "stg1.txt" from the archive (ends the program if it is missing).
 void stage_load();
 // Replaces the points with those scanned from length bytes of stage file text;
-// data must be followed by a zero byte. Runs stage_derive.
+// data must be followed by a zero byte. A line with a value that is not finite
+// or beyond a million is left out, said on stderr. Runs stage_derive.
 void stage_parse(const char* data, size_t length);
 // Recomputes segLength, endDistance, joinAngle and totalLength.
 void stage_derive();

@@ -25,11 +25,7 @@ static const int TABLE_TEXT_COLUMN = 15; // glyphs from the key to what it does
 // Text of glyphs of side k with its first corner at (x, y).
 static void overlay_text(float k, float x, float y, const char* text)
 {
-    glPushMatrix();
-    glTranslatef(x, y, 0);
-    glScalef(k, k, 1);
-    text_draw(text);
-    glPopMatrix();
+    hud_text(k, x / k, y / k, text);
 }
 
 // Centred across the picture.

@@ -94,8 +94,7 @@ int hud_listed_laps(const RaceState& r)
     return std::clamp(listed, 0, stored);
 }
 
-// One text item: glyphs of side k, the first one's corner at (k tx, k ty).
-static void hud_text(float k, float tx, float ty, const char* text)
+void hud_text(float k, float tx, float ty, const char* text)
 {
     glPushMatrix();
     glScalef(k, k, 1);
