@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "display.h"
 #include "editor.h"
 #include "input.h"
@@ -10,11 +11,11 @@
 #include "race.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "settings.h"
 #include "shell.h"
 #include "stage.h"
 
 #include <GL/gl.h>
-#include <SDL/SDL_mixer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,10 +79,10 @@ static void app_open_window()
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info)
         app_fatal("get bpp");
-    videoWidth = 640;
-    videoHeight = 480;
+    videoWidth = settings.windowWidth;
+    videoHeight = settings.windowHeight;
     videoBpp = info->vfmt->BitsPerPixel;
-    videoFullscreen = 0;
+    videoFullscreen = settings.fullscreen;
     input_set_default_bindings();
     input_load_controls();
     input_open_gamepad();
@@ -96,13 +97,11 @@ static void app_open_window()
     app_gl_init();
 }
 
+// Without a device the game plays silently; --mute starts it silent on purpose.
 static void app_open_audio()
 {
-    if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG)
-        app_fatal("init audio");
-    if (Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0)
-        app_fatal("open audio");
-    Mix_AllocateChannels(64);
+    sound_open();
+    sound_set_muted(settings.mute);
 }
 
 void app_init()
@@ -208,7 +207,7 @@ void app_mode_reset()
     frameIndex = 0;
     lastTicks = platform_ticks();
     sparks_clear();
-    Mix_HaltMusic();
+    sound_halt_music();
 }
 
 // Nothing else can be raced: the course is already the built-in one or the one
@@ -232,7 +231,7 @@ bool app_change_mode(ModeChange change)
         editor_enter();
         return true;
     case MODE_CHANGE_NEW_COURSE:
-        stage_load();
+        stage_load_course();
         break;
     default:
         break;

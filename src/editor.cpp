@@ -3,11 +3,10 @@
 #include "editor.h"
 
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "input.h"
 #include "race.h"
 #include "stage.h"
-
-#include <SDL/SDL_mixer.h>
 
 #include <cmath>
 
@@ -24,7 +23,7 @@ static const int EDITOR_MIN_POINTS = RACE_MIN_POINTS;
 
 static void editor_play(Mix_Chunk* chunk)
 {
-    Mix_PlayChannelTimed(-1, chunk, 0, -1);
+    sound_play(chunk);
 }
 
 static void editor_say(const char* text)

@@ -2,11 +2,10 @@
 #include "race.h"
 
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "input.h"
 #include "render/sparks.h"
 #include "stage.h"
-
-#include <SDL/SDL_mixer.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -41,7 +40,7 @@ static float race_sign(float v)
 
 static void race_play_once(Mix_Chunk* sound)
 {
-    Mix_PlayChannelTimed(-1, sound, 0, -1);
+    sound_play(sound);
 }
 
 // ---- Entry --------------------------------------------------------------------
@@ -95,7 +94,7 @@ static void race_countdown(float dt)
         race_play_once(soundCountdw);
     } else if (c0 == 0) {
         race_play_once(soundCountgo);
-        Mix_PlayMusic(music, -1);
+        sound_play_music(music);
     }
 }
 
@@ -103,7 +102,7 @@ static void race_stop_scrape()
 {
     if (race.scrapeChannel < 0)
         return;
-    Mix_HaltChannel(race.scrapeChannel);
+    sound_halt_channel(race.scrapeChannel);
     race.scrapeChannel = -1;
 }
 
@@ -160,7 +159,7 @@ static float race_walls(const StagePoint& p, float sigma, float nd, float nl)
     race.speed = race.speed * std::fabs(std::cos(race.moveAngle - sigma));
     nl = clampf(-w, nl, w);
     if (race.scrapeChannel == -1)
-        race.scrapeChannel = Mix_PlayChannelTimed(-1, soundSpark, -1, -1);
+        race.scrapeChannel = sound_play_looped(soundSpark);
     race_spawn_spark(nd, nl);
     return nl;
 }
@@ -178,7 +177,7 @@ static void race_complete_lap()
     if (race.lap == race.lapCount + 1) {
         race_play_once(soundClear2);
         race.totalTime = race.clock;
-        Mix_HaltMusic();
+        sound_halt_music();
         race.finished = 1;
         race.sinceFinish = 0;
     }

@@ -2,10 +2,9 @@
 #include "shell.h"
 
 #include "app.h"
+#include "assets/sound.h"
 #include "display.h"
 #include "platform.h"
-
-#include <SDL/SDL_mixer.h>
 
 ShellState shell;
 
@@ -34,21 +33,14 @@ void shell_set_paused(bool paused)
         return;
     shell.paused = paused;
     shell.pausedByTable = 0;
-    if (paused) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    } else {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-    }
+    sound_pause(paused);
 }
 
 void shell_toggle_mute()
 {
-    shell.muted = !shell.muted;
-    int volume = shell.muted ? 0 : MIX_MAX_VOLUME;
-    Mix_Volume(-1, volume);
-    Mix_VolumeMusic(volume);
+    // A muted start counts as silent: M then brings the sound in.
+    shell.silent = !(shell.silent || soundMixer.muted);
+    sound_set_silent(shell.silent);
     shell.noticeUntil = platform_ticks() + NOTICE_MS;
 }
 
@@ -68,7 +60,7 @@ const char* shell_notice()
     // Unsigned: right across the tick counter's wrap.
     if (shell.noticeUntil == 0 || shell.noticeUntil - platform_ticks() > NOTICE_MS)
         return nullptr;
-    return shell.muted ? "Sound off" : "Sound on";
+    return shell.silent ? "Sound off" : "Sound on";
 }
 
 static bool shell_key(const SDL_keysym& key)

@@ -12,7 +12,7 @@ struct ShellState {
     int32_t paused;        // 1 while the race stands still: no input, no update
     int32_t pausedByTable; // 1 when opening the key table paused it: closing resumes
     int32_t tableShown;    // 1 while the key table covers the screen
-    int32_t muted;         // 1 while every sound and the music are silent
+    int32_t silent;        // 1 while M has every sound and the music at no volume
     Uint32 noticeUntil;    // ms of platform_ticks until which "Sound off/on" shows
 };
 extern ShellState shell;

@@ -11,15 +11,23 @@
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <sys/stat.h>
 
 Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
+std::string stageDumpPath = STAGE_DUMP_PATH;
+
+// The chosen course's text; empty: the built-in course is raced.
+static std::string stageCourseText;
+// Dump creates this folder first; empty in the source tree and for a given file.
+static std::string stageDumpFolder;
 
 static const char* const STAGE_MEMBER = "stg1.txt";
 // Quarter turn in radians, as the course data was made with it (not the nearest
 // float to pi/2).
 static const float QUARTER_TURN = 1.570796f;
 static const int STAGE_FIELDS = 9;
+static const size_t STAGE_FILE_MAX_BYTES = 4 << 20; // a course file read from disk
 
 // Numbers in the stage file always use a full stop, whatever the user's locale.
 static locale_t stage_c_locale()
@@ -129,6 +137,65 @@ void stage_load()
     std::free(data);
 }
 
+// ---- Which course -------------------------------------------------------------
+
+static bool stage_is_folder(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Keeps a course file's text when it gives a race (two points or more); the
+// stage is loaded again when the race starts.
+static bool stage_keep_course(const std::string& path, const std::string& text)
+{
+    stage_parse(text.c_str(), text.size());
+    if (stage.count >= 2) {
+        stageCourseText = text;
+        return true;
+    }
+    std::fprintf(stderr,
+                 "zorvane: %s has fewer than two course points; racing the built-in course\n",
+                 path.c_str());
+    return false;
+}
+
+bool stage_choose_course(const std::string& courseFile, std::string* why)
+{
+    stageCourseText.clear();
+    stageDumpFolder.clear();
+    std::string path = courseFile;
+    if (path.empty() && !stage_is_folder("data")) {
+        stageDumpFolder = platform_data_dir();
+        path = stageDumpFolder.empty() ? "" : stageDumpFolder + "/stg1.txt";
+    }
+    stageDumpPath = courseFile.empty() && stageDumpFolder.empty() ? STAGE_DUMP_PATH : path;
+    std::string text, reason;
+    bool read = !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason);
+    if (!courseFile.empty() && !read) {
+        *why = "cannot read the course " + reason;
+        return false;
+    }
+    // A saved course that is not there yet is the usual case, not worth a word.
+    struct stat st;
+    if (!read && !path.empty() && stat(path.c_str(), &st) == 0)
+        std::fprintf(stderr, "zorvane: cannot read %s; racing the built-in course\n",
+                     reason.c_str());
+    bool own = read && stage_keep_course(path, text);
+    std::fprintf(stderr, "zorvane: racing %s; Dump writes %s\n",
+                 own ? path.c_str() : "the built-in course",
+                 stageDumpPath.empty() ? "nowhere (no HOME)" : stageDumpPath.c_str());
+    return true;
+}
+
+void stage_load_course()
+{
+    if (stageCourseText.empty())
+        stage_load();
+    else
+        stage_parse(stageCourseText.c_str(), stageCourseText.size());
+}
+
 // ---- Derived data -------------------------------------------------------------
 
 float stage_distance(const StagePoint& a, const StagePoint& b)
@@ -188,7 +255,9 @@ bool stage_dump()
     for (const StagePoint& p : stage.points)
         if (!stage_format_point(p, &text))
             return false;
-    return platform_write_file(STAGE_DUMP_PATH, text.data(), text.size());
+    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder))
+        return false;
+    return platform_write_file(stageDumpPath, text.data(), text.size());
 }
 
 // ---- Geometry queries ---------------------------------------------------------

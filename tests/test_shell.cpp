@@ -2,6 +2,7 @@
 // stands exactly still and goes on as if never stopped.
 #include "app.h"
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "display.h"
 #include "input.h"
 #include "platform.h"
@@ -62,6 +63,7 @@ struct Shell : ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
         ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_U8, 2, 1024), 0);
+        soundMixer = SoundMixer{true, false};
         assets_load();
     }
     static void TearDownTestSuite()
@@ -77,6 +79,7 @@ struct Shell : ::testing::Test {
         platform_set_tick_source(fake_ticks);
         fakeTicks = 100000;
         shell = ShellState{};
+        soundMixer = SoundMixer{true, false};
         input_set_default_bindings();
         input_reset();
         app_mode_reset();
@@ -223,6 +226,14 @@ TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
     EXPECT_STREQ(shell_notice(), "Sound off");
     fakeTicks += 2000;
     EXPECT_EQ(shell_notice(), nullptr);
+
+    // After a muted start (--mute), M brings the sound in.
+    shell = ShellState{};
+    soundMixer.muted = true;
+    shell_handle_event(key_down(SDLK_m));
+    EXPECT_STREQ(shell_notice(), "Sound on");
+    EXPECT_FALSE(soundMixer.muted);
+    EXPECT_EQ(mixerLog.back().loops, MIX_MAX_VOLUME);
 }
 
 TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)

@@ -3,6 +3,7 @@
 // finish, the editor and the intro's title card. With --all it also writes the
 // picture test's other moments (its references live in tests/pictures).
 //   screenshot [--all] [OUTPUT_DIRECTORY]   (default "docs")
+#include "assets/sound.h"
 #include "support/gl_offscreen.h"
 #include "support/picture_scenes.h"
 
@@ -30,11 +31,10 @@ int main(int argc, char** argv)
     bool all = argc > 1 && std::strcmp(argv[1], "--all") == 0;
     std::string dir = argc > 1 + all ? argv[1 + all] : "docs";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0) {
+    if (SDL_Init(SDL_INIT_AUDIO) != 0 || !sound_open()) {
         std::fprintf(stderr, "screenshot: no audio: %s\n", SDL_GetError());
         return 1;
     }
-    Mix_AllocateChannels(64);
     if (!picture_scenes_begin()) {
         std::fprintf(stderr, "screenshot: no off-screen GL context\n");
         return 1;
