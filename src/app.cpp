@@ -17,6 +17,7 @@
 
 #include <GL/gl.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -109,6 +110,9 @@ void app_init()
     // Without an X display SDL 1.2 would fall back to a text-mode driver that has
     // no OpenGL; ask for X11 unless the user chose a driver.
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    // Over a file-size limit a write should fail and be reported ("Dump
+    // failed!"), not end the game with the player's edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     app_open_window();
     app_open_audio();
     frameCount = 0;
