@@ -123,11 +123,17 @@ void render_overlay_space()
 
 static void render_race()
 {
-    render_chase_camera();
-    render_light();
-    render_course(-1);
-    render_machine_at_race();
-    render_sparks();
+    if (hud_scene_hidden()) {
+        // Sparks age per frame drawn, seen or not; a paused race's stand still.
+        if (!shell.paused)
+            sparks_age();
+    } else {
+        render_chase_camera();
+        render_light();
+        render_course(-1);
+        render_machine_at_race();
+        render_sparks();
+    }
     render_overlay_space();
     hud_draw();
 }

@@ -26,10 +26,15 @@ void sparks_draw_still()
 
 void sparks_draw()
 {
+    sparks_draw_still();
+    sparks_age();
+}
+
+void sparks_age()
+{
     for (Spark& s : sparks) {
         if (!s.active)
             continue;
-        render_spark(s);
         s.age++;
         if (s.age >= SPARK_LIFE_FRAMES)
             s.active = 0;

@@ -20,6 +20,8 @@ void sparks_clear();
 void sparks_draw();
 // Draws them without ageing: a paused race.
 void sparks_draw_still();
+// Ages every active spark by one frame, as drawing it would, without drawing.
+void sparks_age();
 void render_spark(const Spark& s);
 
 // Turns a column-major modelview whose translation is a point in eye space into

@@ -27,5 +27,7 @@ void hud_text(float k, float tx, float ty, const char* text);
 // Black over the whole picture with this opacity; leaves texturing off and the
 // colour opaque white.
 void hud_fade(float alpha);
+// True once the finish fade is fully black: nothing drawn before it would show.
+bool hud_scene_hidden();
 // The overlay of the race, in normalised device coordinates.
 void hud_draw();
