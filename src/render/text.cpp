@@ -94,8 +94,7 @@ int hud_listed_laps(const RaceState& r)
     return std::clamp(listed, 0, stored);
 }
 
-// One text item: glyphs of side k, the first one's corner at (k tx, k ty).
-static void hud_text(float k, float tx, float ty, const char* text)
+void hud_text(float k, float tx, float ty, const char* text)
 {
     glPushMatrix();
     glScalef(k, k, 1);
@@ -104,8 +103,7 @@ static void hud_text(float k, float tx, float ty, const char* text)
     glPopMatrix();
 }
 
-// Black over the whole screen with the given opacity.
-static void hud_fade(float alpha)
+void hud_fade(float alpha)
 {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 0, alpha);

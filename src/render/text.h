@@ -22,6 +22,11 @@ void hud_speed_text(char* out, size_t size, float speed);
 float hud_shown_time(const RaceState& r);
 // How many lap times are listed under it: the laps completed in this race.
 int hud_listed_laps(const RaceState& r);
+// One text item: glyphs of side k, the first one's corner at (k tx, k ty).
+void hud_text(float k, float tx, float ty, const char* text);
+// Black over the whole picture with this opacity; leaves texturing off and the
+// colour opaque white.
+void hud_fade(float alpha);
 // True once the finish fade is fully black: nothing drawn before it would show.
 bool hud_scene_hidden();
 // The overlay of the race, in normalised device coordinates.
