@@ -7,6 +7,7 @@
 #include "intro.h"
 #include "platform.h"
 #include "race.h"
+#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 
@@ -135,6 +136,8 @@ static bool app_drain_events()
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
             return true;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
+            records_toggle_ghost();
     }
     return false;
 }

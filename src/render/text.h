@@ -22,5 +22,8 @@ void hud_speed_text(char* out, size_t size, float speed);
 float hud_shown_time(const RaceState& r);
 // How many lap times are listed under it: the laps completed in this race.
 int hud_listed_laps(const RaceState& r);
+// A lap time against the best lap: "-" and the gain when faster, else "+" and
+// the loss, in the race time's format ("-0'00\"412").
+void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap);
 // The overlay of the race, in normalised device coordinates.
 void hud_draw();
