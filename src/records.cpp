@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-RecordsState records = {{}, {}, 0, 0, 1, 0};
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
@@ -195,7 +195,8 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
     *missing = false;
     std::string path = records_path(digest);
     struct stat st;
-    if (path.empty() || (lstat(path.c_str(), &st) != 0 && errno == ENOENT)) {
+    // A missing file, or a missing folder on the way, is a course never finished.
+    if (path.empty() || (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))) {
         *missing = true;
         *out = CourseRecords{digest, 0, 0, {}};
         return true;
@@ -257,6 +258,7 @@ void records_race_enter()
     records.beaten = 0;
     records.closed = 0;
     uint64_t digest = records_digest();
+    records.startBest = records.course.bestRace;
     if (records.loaded && records.course.digest == digest)
         return;
     records.loaded = 1;
@@ -266,6 +268,7 @@ void records_race_enter()
         std::fprintf(stderr, "zorvane: records ignored: %s\n", why.c_str());
         records.course = CourseRecords{digest, 0, 0, {}};
     }
+    records.startBest = records.course.bestRace;
 }
 
 static void records_close_race()
@@ -276,9 +279,12 @@ static void records_close_race()
     std::vector<GhostSample> run;
     if (records.run.size() <= GHOST_MAX_SAMPLES)
         run.swap(records.run);
-    records.beaten = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run);
+    int held = (records.course.bestRace > 0 ? RECORD_RACE : 0) |
+               (records.course.bestLap > 0 ? RECORD_LAP : 0);
+    int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run);
+    records.beaten = set & held;
     std::string why;
-    if (records.beaten && !records_write(records.course, &why))
+    if (set && !records_write(records.course, &why))
         std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
 }
 

@@ -31,7 +31,8 @@ enum RecordBeaten { RECORD_RACE = 1, RECORD_LAP = 2 };
 struct RecordsState {
     CourseRecords course;         // records of the course being raced
     std::vector<GhostSample> run; // this race so far, from the start signal
-    int32_t beaten;               // RecordBeaten bits at this race's finish
+    float startBest;              // s; best race time when this race began, 0 for none
+    int32_t beaten;               // RecordBeaten bits of records this finish beat
     int32_t closed;               // 1 once this race's finish has been judged
     int32_t ghostShown;           // 0 after G hides the ghost, 1 after it shows it
     int32_t loaded;               // 1 once course holds the file of course.digest
@@ -69,9 +70,10 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
 bool records_write(const CourseRecords& r, std::string* why);
 
 // ---- The update rule ------------------------------------------------------------
-// RecordBeaten bits for a finished race: a time beats a record strictly (a tie
-// keeps the record and its ghost), any time beats none, race and best lap judged
-// apart. Applies them to *r; the ghost goes with the race record.
+// RecordBeaten bits of the records a finished race sets: a time beats a record
+// strictly (a tie keeps the record and its ghost), any time sets a missing one,
+// race and best lap judged apart. Applies them to *r; the ghost goes with the race
+// record.
 int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int laps,
                   const std::vector<GhostSample>& run);
 
@@ -80,7 +82,8 @@ int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int l
 // differs from the last one raced; a bad file is said on stderr and ignored).
 void records_race_enter();
 // After each race update: records the machine from the start signal and, at the
-// finish, judges the race and saves what it beat (a failed save said on stderr).
+// finish, judges the race and saves what it set (a failed save said on stderr).
+// Only records that existed count as beaten: a first finish shows no "New record!".
 void records_race_step();
 // G: hides or shows the ghost.
 void records_toggle_ghost();

@@ -1,6 +1,7 @@
 // screenshot.cpp: drives races off-screen (OSMesa, no window, no X) and writes
 // PNGs of a few moments: the countdown, sparks on a wall, the fade after the
-// finish, the editor and the intro's title card.
+// finish, a race against the ghost of that finish, the editor and the intro's
+// title card. The records those races make go to a scratch folder.
 //   screenshot [OUTPUT_DIRECTORY]   (default "docs")
 #include "app.h"
 #include "assets/catalogue.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 static const float FRAME_SECONDS = 0.016f;
 static const float LOOK_AHEAD = 40;        // world units along the course
@@ -114,6 +117,15 @@ static bool shoot_finish(const std::string& dir)
            save(dir, "race-finish.png");
 }
 
+// After shoot_finish (the editor shot between leaves no record): the next race starts a moment
+// late, so its ghost leads it, and the best time shows under the race time.
+static bool shoot_ghost(const std::string& dir)
+{
+    new_race();
+    return run_until([] { autopilot(0, race.clock > 0.15f); }, [] { return race.clock >= 2.2f; }) &&
+           save(dir, "race-ghost.png");
+}
+
 // The whole course from above, a point selected, a message fading in the corner.
 static bool shoot_editor(const std::string& dir)
 {
@@ -148,6 +160,12 @@ static bool shoot_intro(const std::string& dir)
 int main(int argc, char** argv)
 {
     std::string dir = argc > 1 ? argv[1] : "docs";
+    char data[] = "/tmp/zorvane-screenshot-XXXXXX";
+    if (!mkdtemp(data)) {
+        std::fprintf(stderr, "screenshot: no scratch folder\n");
+        return 1;
+    }
+    setenv("XDG_DATA_HOME", data, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0) {
         std::fprintf(stderr, "screenshot: no audio: %s\n", SDL_GetError());
@@ -162,7 +180,9 @@ int main(int argc, char** argv)
     input_set_default_bindings();
     assets_load();
     bool ok = shoot_countdown(dir) && shoot_sparks(dir) && shoot_finish(dir) && shoot_editor(dir) &&
-              shoot_intro(dir);
+              shoot_ghost(dir) && shoot_intro(dir);
+    std::string clear = std::string("rm -rf '") + data + "'";
+    ok = std::system(clear.c_str()) == 0 && ok;
     Mix_CloseAudio();
     SDL_Quit();
     return ok ? 0 : 1;

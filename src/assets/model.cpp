@@ -434,4 +434,7 @@ void model_draw(const Model3ds* model, float alpha)
                        material.triangles.data());
         glDisable(GL_TEXTURE_2D);
     }
+    // Whatever is lit next without its own material sees what an opaque draw leaves.
+    if (alpha < 1 && !model->materials.empty())
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, model->materials.back().diffuse);
 }

@@ -186,13 +186,14 @@ static void hud_times()
     glPopMatrix();
 }
 
-// Under the three lap-time rows, at their size and aligned with the race time.
+// The best race time as this race began, under the three lap-time rows at their
+// size, aligned with the race time.
 static void hud_best()
 {
-    if (records.course.bestRace <= 0)
+    if (records.startBest <= 0)
         return;
     char time[32], text[HUD_TEXT_SIZE];
-    hud_format_time(time, sizeof time, records.course.bestRace);
+    hud_format_time(time, sizeof time, records.startBest);
     std::snprintf(text, sizeof text, "Best %s", time);
     hud_text(SMALL_TEXT, 6, 8, text);
 }
