@@ -5,6 +5,7 @@
 #include "app.h"
 #include "assets/archive.h"
 #include "assets/catalogue.h"
+#include "intro.h"
 #include "offscreen_game.h"
 #include "race.h"
 #include "support/gl_offscreen.h"

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "app.h"
+#include "assets/sound.h"
 #include "input.h"
 #include "support/gl_offscreen.h"
 
 #include <SDL/SDL.h>
-#include <SDL/SDL_mixer.h>
 
 #include <cstdlib>
 
@@ -26,9 +26,7 @@ inline void bench_offscreen_game()
     if (mkdtemp(data))
         setenv("XDG_DATA_HOME", data, 1);
     SDL_Init(SDL_INIT_AUDIO);
-    Mix_Init(MIX_INIT_OGG);
-    Mix_OpenAudio(22050, AUDIO_U8, 2, 1024);
-    Mix_AllocateChannels(64);
+    sound_open();
     gl_offscreen_begin(videoWidth, videoHeight);
     app_gl_init();
     input_set_default_bindings();

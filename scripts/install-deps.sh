@@ -1,12 +1,22 @@
 #!/bin/sh
-# Installs every Debian 12 package needed to build, generate assets, run and test.
+# Installs the Debian 12 packages a command needs: "play" only what building and
+# playing the game need, "test" (the default) also everything for the tests,
+# benchmarks, asset generators, screenshots, fuzzing and the install checks.
 # Skips the work when everything is present already.
+# Usage: scripts/install-deps.sh [play|test]
 set -eu
 
-PACKAGES="cmake g++ pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libgl1-mesa-dev \
-libglu1-mesa-dev libminizip-dev zlib1g-dev libpng-dev libvorbis-dev libfreetype-dev \
-fonts-dejavu-core libgtest-dev libbenchmark-dev libosmesa6-dev xvfb xauth \
-libgl1-mesa-dri xdotool libx11-dev clang libclang-rt-14-dev clang-format"
+PLAY="cmake g++ pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libgl1-mesa-dev \
+libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev libpng-dev"
+TEST="$PLAY libvorbis-dev libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev \
+libosmesa6-dev xvfb xauth xdotool libx11-dev clang libclang-rt-14-dev clang-format \
+desktop-file-utils appstream man-db"
+
+case "${1:-test}" in
+play) PACKAGES="$PLAY" ;;
+test) PACKAGES="$TEST" ;;
+*) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -10,9 +11,10 @@
 #include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "settings.h"
+#include "stage.h"
 
 #include <GL/gl.h>
-#include <SDL/SDL_mixer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +24,10 @@ int videoHeight = 480;
 int videoBpp = 0;
 int videoFullscreen = 0;
 
-int gameMode = 0;
 int frameIndex = 0;
 Uint32 lastTicks = 0;
 std::atomic<int> frameCount{0};
+int appExitCode = -1;
 
 // The timer thread leaves the count here and the main thread sets the caption:
 // Xlib is not safe to call from two threads.
@@ -95,13 +97,11 @@ static void app_open_window()
     app_gl_init();
 }
 
+// Without a device the game plays silently; --mute starts it silent on purpose.
 static void app_open_audio()
 {
-    if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG)
-        app_fatal("init audio");
-    if (Mix_OpenAudio(22050, AUDIO_U8, 2, 1024) != 0)
-        app_fatal("open audio");
-    Mix_AllocateChannels(64);
+    sound_open();
+    sound_set_muted(settings.mute);
 }
 
 void app_init()
@@ -124,7 +124,7 @@ int app_start()
     app_init();
     app_main_loop();
     SDL_Quit();
-    return 0;
+    return appExitCode < 0 ? 0 : appExitCode;
 }
 
 // True when the queue asks the game to end.
@@ -154,7 +154,7 @@ void app_wait_frame(Uint32 start)
 
 void app_main_loop()
 {
-    for (;;) {
+    while (appExitCode < 0) {
         Uint32 start = platform_ticks();
         if (app_drain_events())
             return;
@@ -178,19 +178,21 @@ void app_update()
     Uint32 now = platform_ticks();
     float dt = float(now - lastTicks) * 0.001f;
     lastTicks = now;
+    ModeChange change = MODE_CHANGE_NONE;
     switch (gameMode) {
     case GAME_MODE_RACE:
-        race_step(dt);
+        change = race_step(dt);
         break;
     case GAME_MODE_EDITOR:
-        editor_step(dt);
+        change = editor_step(dt);
         break;
     case GAME_MODE_INTRO:
-        intro_step(dt);
+        change = intro_step(dt);
         break;
     default:
         break;
     }
+    app_change_mode(change);
 }
 
 void app_mode_reset()
@@ -198,5 +200,34 @@ void app_mode_reset()
     frameIndex = 0;
     lastTicks = platform_ticks();
     sparks_clear();
-    Mix_HaltMusic();
+    sound_halt_music();
+}
+
+// Nothing else can be raced: the course is already the built-in one or the one
+// the editor left, so the game ends with the reason rather than a black screen.
+static bool app_refuse_course()
+{
+    std::fprintf(stderr,
+                 "zorvane: the course cannot be raced: it has %d point(s) and a race needs %d\n",
+                 stage.count, RACE_MIN_POINTS);
+    appExitCode = 1;
+    return false;
+}
+
+bool app_change_mode(ModeChange change)
+{
+    if (change == MODE_CHANGE_NONE)
+        return true;
+    app_mode_reset();
+    switch (change) {
+    case MODE_CHANGE_EDITOR:
+        editor_enter();
+        return true;
+    case MODE_CHANGE_NEW_COURSE:
+        stage_load_course();
+        break;
+    default:
+        break;
+    }
+    return race_enter() || app_refuse_course();
 }

@@ -1,14 +1,14 @@
 // app.h: start-up, the main loop with its frame pacing, the per-frame dispatch to
-// the current mode and the reset that precedes every mode entry.
+// the current mode and the mode changes it asks for, each after the common reset.
 #pragma once
+
+#include "mode.h"
 
 #include <SDL/SDL.h>
 
 #include <atomic>
 
-// ---- Modes and display ---------------------------------------------------------
-enum GameMode { GAME_MODE_RACE = 1, GAME_MODE_EDITOR = 2, GAME_MODE_INTRO = 3 };
-
+// ---- Display and frame counters ------------------------------------------------
 constexpr Uint32 FRAME_PERIOD_MS = 16; // least time between frame starts
 
 extern int videoWidth;      // pixels
@@ -16,10 +16,10 @@ extern int videoHeight;     // pixels
 extern int videoBpp;        // the desktop's bits per pixel
 extern int videoFullscreen; // always 0
 
-extern int gameMode;                // GameMode; written only by the mode entries
 extern int frameIndex;              // updates since the last mode reset
 extern Uint32 lastTicks;            // ms of the previous update or reset
 extern std::atomic<int> frameCount; // frames since the caption was last set
+extern int appExitCode;             // -1 while the game runs; then the process's exit code
 
 // ---- Start-up and shutdown -----------------------------------------------------
 // The whole program: start-up, main loop, shutdown. Returns the exit code.
@@ -33,15 +33,19 @@ void app_gl_init();
 Uint32 app_fps_timer(Uint32 interval, void* param);
 
 // ---- Main loop -----------------------------------------------------------------
-// Runs until Escape or a close request.
+// Runs until Escape, a close request or appExitCode is set.
 void app_main_loop();
 // Sleeps, then spins, until FRAME_PERIOD_MS have passed since start.
 void app_wait_frame(Uint32 start);
 // Input, update, drawing, frame count.
 void app_frame_step();
-// Advances frameIndex, measures dt and runs the current mode's update.
+// Advances frameIndex, measures dt, runs the current mode's update and then the
+// mode change it asked for.
 void app_update();
 
 // ---- Mode changes --------------------------------------------------------------
 // Update counter and tick base reset, sparks cleared, music halted.
 void app_mode_reset();
+// Runs a change a mode asked for: the reset, the course load, the entry. A race
+// the course refuses ends the game: the reason on stderr, appExitCode 1, false.
+bool app_change_mode(ModeChange change);

@@ -2,13 +2,11 @@
 // control points, panning the view, reloading, dumping and racing the course.
 #include "editor.h"
 
-#include "app.h"
 #include "assets/catalogue.h"
+#include "assets/sound.h"
 #include "input.h"
 #include "race.h"
 #include "stage.h"
-
-#include <SDL/SDL_mixer.h>
 
 #include <cmath>
 
@@ -21,11 +19,11 @@ static const float EDITOR_PAN_SPEED = 3.0f;      // world units per update at fu
 static const float NEW_POINT_HALF_WIDTH = 20.0f; // world units
 static const float MESSAGE_SECONDS = 2.0f;
 // A race reads points 0 and 1, so deleting stops there.
-static const int EDITOR_MIN_POINTS = 2;
+static const int EDITOR_MIN_POINTS = RACE_MIN_POINTS;
 
 static void editor_play(Mix_Chunk* chunk)
 {
-    Mix_PlayChannelTimed(-1, chunk, 0, -1);
+    sound_play(chunk);
 }
 
 static void editor_say(const char* text)
@@ -82,6 +80,8 @@ static void editor_pan()
 // The new point sits on top of the selected one until it is moved.
 static void editor_add_point()
 {
+    if (stage.count == 0)
+        return;
     int i = editor.point;
     StagePoint p = {};
     p.x = stage.points[i].x;
@@ -115,21 +115,27 @@ static void editor_reload()
     editor_play(soundHit);
 }
 
+// A failed save plays nothing: the sound belongs to a written file.
 static void editor_dump()
 {
-    editor_say(stage_dump() ? "Dumped..." : "Dump failed!");
+    if (!stage_dump()) {
+        editor_say("Dump failed!");
+        return;
+    }
+    editor_say("Dumped...");
     editor_play(soundCountgo);
 }
 
 // A course too short for a race keeps the editor open.
-static void editor_start_race()
+static ModeChange editor_start_race()
 {
-    app_mode_reset();
-    if (!race_enter())
-        editor_say("Too few points!");
+    if (stage.count >= RACE_MIN_POINTS)
+        return MODE_CHANGE_RACE;
+    editor_say("Too few points!");
+    return MODE_CHANGE_NONE;
 }
 
-static void editor_apply_tool()
+static ModeChange editor_apply_tool()
 {
     switch (editor.tool) {
     case TOOL_PAN:
@@ -149,11 +155,11 @@ static void editor_apply_tool()
         editor_dump();
         break;
     case TOOL_GAME:
-        editor_start_race();
-        break;
+        return editor_start_race();
     default:
         break;
     }
+    return MODE_CHANGE_NONE;
 }
 
 // The message loses this update's dt at once, so a 2 s message shows about 2 s.
@@ -166,16 +172,27 @@ static void editor_tick_message(float dt)
         editor.message = nullptr;
 }
 
-void editor_step(float dt)
+void editor_enter()
 {
-    // The chooser (brake held) shuts off moving, selecting and panning.
+    gameMode = GAME_MODE_EDITOR;
+    editor.point = 0;
+    editor.message = nullptr;
+}
+
+ModeChange editor_step(float dt)
+{
+    // The chooser (brake held) shuts off moving, selecting and panning. A course
+    // read with no point has nothing to select, move, copy or delete.
+    bool pointTool = editor.tool == TOOL_NOP || editor.tool == TOOL_ADD || editor.tool == TOOL_DEL;
     if (controls.held[BIND_BRAKE])
         editor_choose_tool();
-    else if (editor.tool == TOOL_NOP || editor.tool == TOOL_ADD || editor.tool == TOOL_DEL)
+    else if (pointTool && stage.count > 0)
         editor_move_point();
     else if (editor.tool == TOOL_PAN)
         editor_pan();
+    ModeChange change = MODE_CHANGE_NONE;
     if (controls.pressed[BIND_EDIT])
-        editor_apply_tool();
+        change = editor_apply_tool();
     editor_tick_message(dt);
+    return change;
 }

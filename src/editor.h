@@ -1,5 +1,7 @@
-// editor.h: the stage editor's state and update.
+// editor.h: the stage editor's state, entry and update.
 #pragma once
+
+#include "mode.h"
 
 // ---- Tools --------------------------------------------------------------------
 enum EditorTool {
@@ -26,5 +28,10 @@ struct EditorState {
 };
 extern EditorState editor;
 
+// ---- Entry (after the shell's reset, but for the Init reload) -----------------
+// Selects point 0 and clears the message; tool and view are kept.
+void editor_enter();
+
 // ---- Update -------------------------------------------------------------------
-void editor_step(float dt);
+// One update; returns a race on the edited course when the Game tool asks for one.
+ModeChange editor_step(float dt);

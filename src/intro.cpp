@@ -1,10 +1,7 @@
 // intro.cpp: the intro's clock and skip rule.
 #include "intro.h"
 
-#include "app.h"
 #include "input.h"
-#include "race.h"
-#include "stage.h"
 
 float introClock = 0;
 
@@ -25,15 +22,6 @@ static const IntroSkip INTRO_SKIPS[] = {
     {13, 16, 16}, // the fade to black
 };
 
-// The stage is read afresh here: race_enter heads the machine along its first
-// segment.
-static void intro_start_race()
-{
-    app_mode_reset();
-    stage_load();
-    race_enter();
-}
-
 // False when the clock is past the last skip target, where a press starts the race.
 static bool intro_skip()
 {
@@ -46,14 +34,20 @@ static bool intro_skip()
     return false;
 }
 
-void intro_step(float dt)
+void intro_enter()
+{
+    introClock = 0;
+    gameMode = GAME_MODE_INTRO;
+}
+
+// The course is read afresh for the race: the race heads the machine along its
+// first segment.
+ModeChange intro_step(float dt)
 {
     introClock += dt;
-    if (controls.pressed[BIND_ACCEL]) {
-        if (!intro_skip())
-            intro_start_race();
-        return;
-    }
+    if (controls.pressed[BIND_ACCEL])
+        return intro_skip() ? MODE_CHANGE_NONE : MODE_CHANGE_NEW_COURSE;
     if (introClock > INTRO_LENGTH)
-        intro_start_race();
+        return MODE_CHANGE_NEW_COURSE;
+    return MODE_CHANGE_NONE;
 }

@@ -1,16 +1,12 @@
 // race.cpp: race state, mode entries and vehicle dynamics.
 #include "race.h"
 
-#include "app.h"
 #include "assets/catalogue.h"
-#include "editor.h"
+#include "assets/sound.h"
 #include "input.h"
-#include "intro.h"
 #include "records.h"
 #include "render/sparks.h"
 #include "stage.h"
-
-#include <SDL/SDL_mixer.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -45,15 +41,14 @@ static float race_sign(float v)
 
 static void race_play_once(Mix_Chunk* sound)
 {
-    Mix_PlayChannelTimed(-1, sound, 0, -1);
+    sound_play(sound);
 }
 
-// ---- Mode entries -------------------------------------------------------------
+// ---- Entry --------------------------------------------------------------------
 
 bool race_enter()
 {
-    // The start heading needs the first segment, and the race a closed loop.
-    if (stage.count < 2)
+    if (stage.count < RACE_MIN_POINTS)
         return false;
     race.distance = START_DISTANCE;
     race.lateral = 0;
@@ -77,19 +72,6 @@ bool race_enter()
     return true;
 }
 
-void editor_enter()
-{
-    gameMode = GAME_MODE_EDITOR;
-    editor.point = 0;
-    editor.message = nullptr;
-}
-
-void intro_enter()
-{
-    introClock = 0;
-    gameMode = GAME_MODE_INTRO;
-}
-
 // ---- Update steps -------------------------------------------------------------
 
 // The nose turns at once; the drawn roll follows the steering and relaxes.
@@ -100,18 +82,21 @@ static void race_steer()
     race.bank = race_sign(race.bank) * clampf(0, std::fabs(race.bank) - BANK_RELAX, BANK_LIMIT);
 }
 
-// Sounds for the whole seconds the clock passes during this update.
+// Sounds for the whole seconds the clock passes during this update, judged on
+// the float clock as it is stored: a sum rounded onto a whole second must not
+// count as passing it now and again on the next update.
 static void race_countdown(float dt)
 {
-    int c0 = int(std::ceil(double(race.clock)));
-    int c1 = int(std::ceil(double(race.clock) + double(dt)));
+    float next = race.clock + dt;
+    int c0 = int(std::ceil(race.clock));
+    int c1 = int(std::ceil(next));
     if (c1 == c0)
         return;
     if (c0 >= COUNTDOWN_FIRST_BEEP && c0 < 0) {
         race_play_once(soundCountdw);
     } else if (c0 == 0) {
         race_play_once(soundCountgo);
-        Mix_PlayMusic(music, -1);
+        sound_play_music(music);
     }
 }
 
@@ -119,7 +104,7 @@ static void race_stop_scrape()
 {
     if (race.scrapeChannel < 0)
         return;
-    Mix_HaltChannel(race.scrapeChannel);
+    sound_halt_channel(race.scrapeChannel);
     race.scrapeChannel = -1;
 }
 
@@ -176,7 +161,7 @@ static float race_walls(const StagePoint& p, float sigma, float nd, float nl)
     race.speed = race.speed * std::fabs(std::cos(race.moveAngle - sigma));
     nl = clampf(-w, nl, w);
     if (race.scrapeChannel == -1)
-        race.scrapeChannel = Mix_PlayChannelTimed(-1, soundSpark, -1, -1);
+        race.scrapeChannel = sound_play_looped(soundSpark);
     race_spawn_spark(nd, nl);
     return nl;
 }
@@ -194,7 +179,7 @@ static void race_complete_lap()
     if (race.lap == race.lapCount + 1) {
         race_play_once(soundClear2);
         race.totalTime = race.clock;
-        Mix_HaltMusic();
+        sound_halt_music();
         race.finished = 1;
         race.sinceFinish = 0;
     }
@@ -218,7 +203,7 @@ static void race_cross_start_line()
 
 // ---- Update -------------------------------------------------------------------
 
-void race_step(float dt)
+ModeChange race_step(float dt)
 {
     if (race.clock >= 0)
         race_steer();
@@ -230,14 +215,12 @@ void race_step(float dt)
 
     if (controls.pressed[BIND_EDIT]) {
         race_stop_scrape();
-        app_mode_reset();
-        editor_enter();
-        return;
+        return MODE_CHANGE_EDITOR;
     }
     // The editor can leave fewer points than a course needs: nothing moves then.
     int count = stage.count;
-    if (count < 2)
-        return;
+    if (count < RACE_MIN_POINTS)
+        return MODE_CHANGE_NONE;
     int s = stage_segment_at(race.distance) % count;
     const StagePoint& p = stage.points[s];
     const StagePoint& q = stage.points[(s + 1) % count];
@@ -268,9 +251,8 @@ void race_step(float dt)
 
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;
-        if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL]) {
-            app_mode_reset();
-            race_enter();
-        }
+        if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL])
+            return MODE_CHANGE_RACE;
     }
+    return MODE_CHANGE_NONE;
 }

@@ -1,8 +1,13 @@
-// race.h: the race variables, the mode entries and the per-update vehicle
+// race.h: the race variables, the race's entry and the per-update vehicle
 // dynamics and race progression.
 #pragma once
 
+#include "mode.h"
+
 #include <cstdint>
+
+// The start heading needs the first segment, and the race a closed loop.
+constexpr int RACE_MIN_POINTS = 2;
 
 // ---- Race state ---------------------------------------------------------------
 struct RaceState {
@@ -27,12 +32,11 @@ struct RaceState {
 };
 extern RaceState race;
 
-// ---- Mode entries (each after app_mode_reset, but for the editor's reload) -----
+// ---- Entry (after the shell's reset) -------------------------------------------
 // Starts a race on the stage in memory; refuses (false, nothing changed) when the
-// stage has fewer than two points.
+// stage has fewer than RACE_MIN_POINTS points.
 bool race_enter();
-void editor_enter();
-void intro_enter();
 
 // ---- Update -------------------------------------------------------------------
-void race_step(float dt);
+// One update; returns the editor (edit key) or a new race (retry) when asked for.
+ModeChange race_step(float dt);

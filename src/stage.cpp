@@ -11,15 +11,23 @@
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <sys/stat.h>
 
 Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
+std::string stageDumpPath = STAGE_DUMP_PATH;
+
+// The chosen course's text; empty: the built-in course is raced.
+static std::string stageCourseText;
+// Dump creates this folder first; empty in the source tree and for a given file.
+static std::string stageDumpFolder;
 
 static const char* const STAGE_MEMBER = "stg1.txt";
 // Quarter turn in radians, as the course data was made with it (not the nearest
 // float to pi/2).
 static const float QUARTER_TURN = 1.570796f;
 static const int STAGE_FIELDS = 9;
+static const size_t STAGE_FILE_MAX_BYTES = 4 << 20; // a course file read from disk
 
 // Numbers in the stage file always use a full stop, whatever the user's locale.
 static locale_t stage_c_locale()
@@ -79,6 +87,26 @@ static void stage_scan_point(const char* p, StagePoint* point)
     }
 }
 
+// A course's numbers stay well inside this, in world units; past it the race's
+// float arithmetic overflows or loses the machine's motion.
+static const float STAGE_VALUE_LIMIT = 1e6f;
+
+// False, with the reason on stderr, for a value that would freeze the race.
+static bool stage_point_usable(const StagePoint& point, int line)
+{
+    const float values[5] = {point.x, point.y, point.z, point.halfWidth, point.aux};
+    for (float v : values) {
+        if (!(std::fabs(v) <= STAGE_VALUE_LIMIT)) {
+            std::fprintf(stderr,
+                         "zorvane: course line %d: %g is not a usable number; the point is "
+                         "left out\n",
+                         line, double(v));
+            return false;
+        }
+    }
+    return true;
+}
+
 void stage_parse(const char* data, size_t length)
 {
     std::vector<StagePoint> points;
@@ -86,9 +114,11 @@ void stage_parse(const char* data, size_t length)
     const char* end = data + length;
     // One record per line, whatever the scan consumed: a short line borrows values
     // from the next, and the next line still gives its own record.
-    while (p && p < end) {
+    for (int line = 1; p && p < end; line++) {
         points.push_back(StagePoint{});
         stage_scan_point(p, &points.back());
+        if (!stage_point_usable(points.back(), line))
+            points.pop_back();
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         p = lineFeed ? lineFeed + 1 : nullptr;
     }
@@ -105,6 +135,65 @@ void stage_load()
     archive_close(archive);
     stage_parse(data, length);
     std::free(data);
+}
+
+// ---- Which course -------------------------------------------------------------
+
+static bool stage_is_folder(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Keeps a course file's text when it gives a race (two points or more); the
+// stage is loaded again when the race starts.
+static bool stage_keep_course(const std::string& path, const std::string& text)
+{
+    stage_parse(text.c_str(), text.size());
+    if (stage.count >= 2) {
+        stageCourseText = text;
+        return true;
+    }
+    std::fprintf(stderr,
+                 "zorvane: %s has fewer than two course points; racing the built-in course\n",
+                 path.c_str());
+    return false;
+}
+
+bool stage_choose_course(const std::string& courseFile, std::string* why)
+{
+    stageCourseText.clear();
+    stageDumpFolder.clear();
+    std::string path = courseFile;
+    if (path.empty() && !stage_is_folder("data")) {
+        stageDumpFolder = platform_data_dir();
+        path = stageDumpFolder.empty() ? "" : stageDumpFolder + "/stg1.txt";
+    }
+    stageDumpPath = courseFile.empty() && stageDumpFolder.empty() ? STAGE_DUMP_PATH : path;
+    std::string text, reason;
+    bool read = !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason);
+    if (!courseFile.empty() && !read) {
+        *why = "cannot read the course " + reason;
+        return false;
+    }
+    // A saved course that is not there yet is the usual case, not worth a word.
+    struct stat st;
+    if (!read && !path.empty() && stat(path.c_str(), &st) == 0)
+        std::fprintf(stderr, "zorvane: cannot read %s; racing the built-in course\n",
+                     reason.c_str());
+    bool own = read && stage_keep_course(path, text);
+    std::fprintf(stderr, "zorvane: racing %s; Dump writes %s\n",
+                 own ? path.c_str() : "the built-in course",
+                 stageDumpPath.empty() ? "nowhere (no HOME)" : stageDumpPath.c_str());
+    return true;
+}
+
+void stage_load_course()
+{
+    if (stageCourseText.empty())
+        stage_load();
+    else
+        stage_parse(stageCourseText.c_str(), stageCourseText.size());
 }
 
 // ---- Derived data -------------------------------------------------------------
@@ -140,24 +229,35 @@ void stage_derive()
 
 // ---- Writer -------------------------------------------------------------------
 
-// One stage file line, CR LF ended like the shipped file.
-static std::string stage_format_point(const StagePoint& p)
+// The longest line: five floats of up to 43 characters ("-", the 39 digits of
+// the largest float, ".00"), four ints of up to 11, eight spaces and CR LF.
+static const int STAGE_LINE_MAX = 5 * 43 + 4 * 11 + 8 + 2;
+
+// Appends one stage file line, CR LF ended like the shipped file; false if it
+// would not fit whole.
+static bool stage_format_point(const StagePoint& p, std::string* text)
 {
-    char line[256];
+    char line[STAGE_LINE_MAX + 1];
     locale_t previous = uselocale(stage_c_locale());
-    std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n", double(p.x),
-                  double(p.y), double(p.z), double(p.halfWidth), double(p.aux), int(p.auxInt[0]),
-                  int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
+    int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n",
+                          double(p.x), double(p.y), double(p.z), double(p.halfWidth), double(p.aux),
+                          int(p.auxInt[0]), int(p.auxInt[1]), int(p.auxInt[2]), int(p.auxInt[3]));
     uselocale(previous);
-    return line;
+    if (n < 0 || n > STAGE_LINE_MAX)
+        return false;
+    text->append(line, size_t(n));
+    return true;
 }
 
 bool stage_dump()
 {
     std::string text;
     for (const StagePoint& p : stage.points)
-        text += stage_format_point(p);
-    return platform_write_file(STAGE_DUMP_PATH, text.data(), text.size());
+        if (!stage_format_point(p, &text))
+            return false;
+    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder))
+        return false;
+    return platform_write_file(stageDumpPath, text.data(), text.size());
 }
 
 // ---- Geometry queries ---------------------------------------------------------

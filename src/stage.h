@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- Types --------------------------------------------------------------------
@@ -24,20 +25,36 @@ struct Stage {
 };
 extern Stage stage;
 
-// Path of the dump, relative to the working directory.
+// Path of the dump in the source tree, relative to the working directory.
 extern const char* const STAGE_DUMP_PATH; // "data/stg1.txt"
+// Where Dump writes: STAGE_DUMP_PATH until stage_choose_course says otherwise.
+extern std::string stageDumpPath;
+
+// ---- Which course -------------------------------------------------------------
+// Chooses the course raced at start and the file Dump writes, and says both in
+// one line on stderr. A course file given (--course) is raced and written back;
+// false, with the reason in *why, when it cannot be read. With no file: in the
+// source tree (a data/ folder in the working directory) the built-in course and
+// data/stg1.txt; anywhere else the course saved under platform_data_dir(), raced
+// when it exists. A file that does not give at least two points is reported and
+// the built-in course raced; the file is left as it is.
+bool stage_choose_course(const std::string& courseFile, std::string* why);
+// Loads the chosen course, or the built-in one when there is none.
+void stage_load_course();
 
 // ---- Loading and saving -------------------------------------------------------
 // Reads "stg1.txt" from the archive (ends the program if it is missing).
 void stage_load();
 // Replaces the points with those scanned from length bytes of stage file text;
-// data must be followed by a zero byte. Runs stage_derive.
+// data must be followed by a zero byte. A line with a value that is not finite
+// or beyond a million is left out, said on stderr. Runs stage_derive.
 void stage_parse(const char* data, size_t length);
 // Recomputes segLength, endDistance, joinAngle and totalLength.
 void stage_derive();
 float stage_distance(const StagePoint& a, const StagePoint& b);
-// Writes the points to data/stg1.txt safely (platform_write_file); false when
-// any step failed, in which case the file on disk is untouched.
+// Writes the points to stageDumpPath safely (platform_write_file), creating the
+// player's data folder when that is where it goes; false when any step failed,
+// in which case the file on disk is untouched.
 bool stage_dump();
 
 // ---- Geometry queries ---------------------------------------------------------

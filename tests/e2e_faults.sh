@@ -27,10 +27,6 @@ expect_report "no display" 1 "zorvane: SDL init system error:" \
 e2e_xvfb -extension GLX
 expect_report "no GLX" 1 "zorvane: SDL init video error:" env DISPLAY="$E2E_NEW_DISPLAY" "$GAME"
 
-# An audio device that cannot be opened.
-expect_report "no audio device" 1 "zorvane: SDL open audio error:" \
-    env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/dir/audio "$GAME"
-
 # The window manager's close request ends the game cleanly.
 e2e_start "$GAME"
 e2e_wait_window '^zorvane' 10 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"

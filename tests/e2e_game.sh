@@ -56,23 +56,11 @@ sleep 3
 xdotool keyup --window "$E2E_WINDOW" space
 kill -0 "$E2E_PID" || e2e_fail "the game ended while racing"
 
-# Holds Z and taps an arrow key n times: the editor's tool chooser.
-choose_tool() { # arrow, n
-    xdotool keydown --window "$E2E_WINDOW" z
-    sleep 0.1
-    for _ in $(seq "$2"); do
-        e2e_key "$1" 0.15
-        sleep 0.15
-    done
-    xdotool keyup --window "$E2E_WINDOW" z
-    sleep 0.2
-}
-
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
 e2e_key c
 sleep 0.5
 bright "editor shows the tool name at the top" "$(shot editor 310 0 360 12)"
-choose_tool Up 2
+e2e_choose_tool Up 2
 e2e_key c
 sleep 0.5
 [ -f "$E2E_DIR/work/data/stg1.txt" ] || e2e_fail "Dump wrote no data/stg1.txt"
@@ -82,7 +70,7 @@ echo "ok: Dump wrote the course into the working directory's data/"
 bright "Dump shows its message at the bottom left" "$(shot dumped 14 452 220 470)"
 
 # Game: Z with Down goes from Dump to Game; C races the course again.
-choose_tool Down 1
+e2e_choose_tool Down 1
 e2e_key c
 sleep 2.5
 within "Game returns to a race" "$(shot race2 240 420 400 480)" 30 230

@@ -2,10 +2,14 @@
 #include "app.h"
 #include "intro.h"
 #include "platform.h"
+#include "race.h"
 #include "render/sparks.h"
+#include "stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -107,6 +111,27 @@ TEST(AppReports, FatalNamesTheStepAndExitsWithOne)
             app_fatal("init video");
         },
         testing::ExitedWithCode(1), "^zorvane: SDL init video error: No available video device\n$");
+}
+
+// A race the course refuses ends the game with the reason, once, instead of
+// asking again every update on a black screen.
+TEST_F(AppClock, ACourseThatCannotBeRacedEndsTheGameWithOne)
+{
+    for (int points : {0, 1}) {
+        stage.points.assign(size_t(points), StagePoint{});
+        stage.count = points;
+        stage_derive();
+        gameMode = GAME_MODE_INTRO;
+        appExitCode = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app_change_mode(MODE_CHANGE_RACE)) << points;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "zorvane: the course cannot be raced: it has " + std::to_string(points) +
+                            " point(s) and a race needs 2\n");
+        EXPECT_EQ(appExitCode, 1);
+        EXPECT_EQ(gameMode, GAME_MODE_INTRO);
+    }
+    appExitCode = -1;
 }
 
 TEST(AppReports, CaptionTimerTakesTheFrameCount)

@@ -138,10 +138,10 @@ TEST(MemFile, WriteIsRefusedWithAReport)
 
 TEST(ArchiveFatal, ReportsAndExitsWithZero)
 {
-    EXPECT_EXIT(archive_fatal("file not found", "boost.ogg"), testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_fatal("file not found", "boost.ogg"), testing::ExitedWithCode(1),
                 "Fatal: Corrupted EXE file, re-download please!\n\nInternal error: file not "
                 "found\nFile: boost.ogg\n");
-    EXPECT_EXIT(archive_fatal("resource not found", nullptr), testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_fatal("resource not found", nullptr), testing::ExitedWithCode(1),
                 "Internal error: resource not found\n$");
 }
 
@@ -153,10 +153,10 @@ TEST(ArchiveFatal, BrokenOrMissingArchivesEndWithResourceNotFound)
     const std::vector<unsigned char>* ranges[] = {&truncated, &garbage};
     for (const auto* bytes : ranges) {
         platform_resource_override(bytes->data(), bytes->size());
-        EXPECT_EXIT(archive_open(), testing::ExitedWithCode(0), "resource not found");
+        EXPECT_EXIT(archive_open(), testing::ExitedWithCode(1), "resource not found");
     }
     platform_resource_override(nullptr, 0);
-    EXPECT_EXIT(archive_open(), testing::ExitedWithCode(0), "resource not found");
+    EXPECT_EXIT(archive_open(), testing::ExitedWithCode(1), "resource not found");
     platform_resource_reset();
 }
 

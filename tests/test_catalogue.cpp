@@ -203,7 +203,7 @@ static void load_without_hit()
 TEST(CatalogueDeathTest, MissingHitEndsTheProgramAfterTheSoundsBeforeIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(load_without_hit(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(load_without_hit(), testing::ExitedWithCode(1),
                 "Internal error: file not found\nFile: hit\\.ogg.*"
                 "loaded: boost 1 clear2 1 countdw 1 countgo 1 music 1 hit 0");
 }

@@ -66,14 +66,14 @@ static void step_keys(std::initializer_list<SDLKey> down)
     for (SDLKey k : down)
         keys[k] = 1;
     input_update();
-    editor_step(DT);
+    app_change_mode(editor_step(DT));
 }
 
 // One frame with this control record.
 static void step(const Controls& c, float dt = DT)
 {
     controls = c;
-    editor_step(dt);
+    app_change_mode(editor_step(dt));
 }
 
 static Controls pressing(int binding)
@@ -431,7 +431,7 @@ TEST_F(Editor, ShortestCoursesTheEditorLeavesStillRace)
         accel.steer = 1;
         controls = accel;
         for (int i = 0; i < 600; i++)
-            race_step(DT);
+            app_change_mode(race_step(DT));
         EXPECT_EQ(gameMode, GAME_MODE_RACE);
     }
 }
@@ -444,6 +444,32 @@ TEST_F(Editor, GameRefusesACourseTooShortForARace)
     EXPECT_EQ(gameMode, GAME_MODE_EDITOR);
     EXPECT_NE(editor.message, nullptr);
     EXPECT_EQ(stage.count, 1);
+}
+
+// A course read with no point (or one) leaves every key safe to press.
+TEST_F(Editor, EveryToolIsSafeOnACourseOfNoOrOnePoint)
+{
+    for (int points : {0, 1}) {
+        for (int tool : {TOOL_NOP, TOOL_PAN, TOOL_ADD, TOOL_DEL, TOOL_GAME}) {
+            set_course({{5, 5}});
+            stage.points.resize(size_t(points));
+            stage.count = points;
+            stage_derive();
+            editor_enter();
+            editor.tool = tool;
+            Controls move = {};
+            move.steer = 1;
+            move.pitch = 1;
+            for (const Controls& c :
+                 {pressing(BIND_ACCEL), pressing(BIND_PREV), move, pressing(BIND_EDIT)})
+                step(c);
+            std::string where = std::to_string(points) + " point(s), tool " + std::to_string(tool);
+            EXPECT_EQ(gameMode, GAME_MODE_EDITOR) << where;
+            bool added = tool == TOOL_ADD && points == 1;
+            EXPECT_EQ(editor.point, added ? 1 : 0) << where;
+            EXPECT_EQ(stage.count, added ? 2 : points) << where;
+        }
+    }
 }
 
 // Runs in a fresh temporary directory and returns to the old one afterwards.
@@ -523,7 +549,7 @@ TEST_F(EditorDump, FailedDumpSaysSoAndLeavesTheDiskAlone)
         step(Controls{});
         step(pressing(BIND_EDIT));
         EXPECT_STREQ(editor.message, "Dump failed!") << k.setup;
-        EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", FAKE_COUNTGO), 1) << k.setup;
+        EXPECT_TRUE(mixerLog.empty()) << k.setup << ": no sound of a written file";
         EXPECT_EQ(stage.points.size(), before.size());
         struct stat st;
         if (k.dataDir) {

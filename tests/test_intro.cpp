@@ -15,7 +15,7 @@ static void update(float dt, bool press)
     controls = Controls{};
     controls.held[BIND_ACCEL] = press;
     controls.pressed[BIND_ACCEL] = press;
-    intro_step(dt);
+    app_change_mode(intro_step(dt));
 }
 
 class Intro : public ::testing::Test
@@ -96,7 +96,7 @@ TEST_F(Intro, HoldingTheAcceleratorSkipsOnce)
     keys[SDLK_SPACE] = 1;
     for (int i = 0; i < 10; i++) {
         input_update();
-        intro_step(DT);
+        app_change_mode(intro_step(DT));
     }
     keys[SDLK_SPACE] = 0;
     EXPECT_NEAR(introClock, 1 + 9 * DT, 1e-4);

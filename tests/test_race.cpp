@@ -86,7 +86,7 @@ class Race : public ::testing::Test
     {
         controls.held[BIND_ACCEL] = accel;
         controls.steer = steer;
-        race_step(dt);
+        app_change_mode(race_step(dt));
     }
 };
 
@@ -129,7 +129,7 @@ TEST_F(Race, EnterRefusesACourseOfFewerThanTwoPoints)
         step(true, 1);
         EXPECT_EQ(race.distance, 7);
         controls.pressed[BIND_EDIT] = 1;
-        race_step(DT);
+        app_change_mode(race_step(DT));
         EXPECT_EQ(gameMode, GAME_MODE_EDITOR);
         controls.pressed[BIND_EDIT] = 0;
     }
@@ -237,6 +237,66 @@ TEST_F(Race, CountdownSounds)
     }
     EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed"), 4);
     EXPECT_EQ(mixer_log_count("Mix_PlayMusic"), 1);
+}
+
+// A clock just below the whole second k whose float sum with dt rounds exactly
+// onto k, although the exact sum is past it.
+static float clock_rounding_onto(int k, float dt)
+{
+    float c = float(k) - dt;
+    while (double(c) + double(dt) <= double(k))
+        c = std::nextafter(c, 1.0f);
+    return c;
+}
+
+static int countdown_sounds()
+{
+    return mixer_log_count("Mix_PlayChannelTimed", COUNTDW) +
+           mixer_log_count("Mix_PlayChannelTimed", COUNTGO);
+}
+
+TEST_F(Race, EachWholeSecondSoundsOnceWhateverTheRounding)
+{
+    // Frame times whose sums round onto these seconds; near 0 the float sum is
+    // exact and cannot round onto it.
+    struct Case {
+        int second, ms;
+    };
+    const Case cases[] = {{-3, 17}, {-2, 17}, {-1, 15}, {-1, 33}, {0, 16}, {0, 17}};
+    for (const Case& k : cases) {
+        float dt = float(k.ms) * 0.001f;
+        float rounding = clock_rounding_onto(k.second, dt);
+        if (k.second < 0) {
+            ASSERT_EQ(rounding + dt, float(k.second)) << k.second << " " << k.ms;
+        }
+        for (float clock : {std::nextafter(rounding, -9.0f), rounding,
+                            std::nextafter(rounding, 9.0f), float(k.second) - dt / 2}) {
+            SetUp();
+            race.clock = clock;
+            step(false, 0, dt);
+            step(false, 0, dt);
+            EXPECT_EQ(countdown_sounds(), 1) << k.second << " " << k.ms << " " << clock;
+            EXPECT_EQ(mixer_log_count("Mix_PlayMusic"), k.second == 0 ? 1 : 0) << clock;
+        }
+    }
+}
+
+TEST_F(Race, AFrameSequenceOfSixteenAndSeventeenMillisecondsBeepsThreeTimes)
+{
+    // Recorded frame times (0: 16 ms, 1: 17 ms) under which one beep once sounded
+    // twice.
+    const char* const frames =
+        "01111101111101011110111000000000101011000100101010000110110111101010"
+        "01100111101011010111100011100000110101110011000011001010000001010001"
+        "01000010010100001101111101001011001000001010110000111001100011011111"
+        "01111110010101011110111001100010110101101011100111100011101010001011"
+        "01011100101001101011001111000100001111011111000001110001101101101001"
+        "100111000000011010100000";
+    for (const char* f = frames; *f; f++)
+        step(false, 0, float(*f == '1' ? 17 : 16) * 0.001f);
+    EXPECT_GE(race.clock, 0);
+    EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", COUNTDW), 3);
+    EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", COUNTGO), 1);
 }
 
 TEST_F(Race, ALongUpdatePlaysOneBeep)
@@ -498,7 +558,7 @@ TEST_F(Race, AWholeRaceOnTheShippedCourse)
     int updates = 0;
     while (!race.finished && updates < UPDATE_LIMIT) {
         drive_one_update();
-        race_step(DT);
+        app_change_mode(race_step(DT));
         updates++;
         ASSERT_EQ(gameMode, GAME_MODE_RACE);
         ASSERT_GE(race.distance, 0);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -185,9 +186,21 @@ TEST(StageReader, Cases)
         {"line not starting with a number",
          "x 1 2\n" + b + "\n",
          {{0, 0, 0, 0, 0, {0, 0, 0, 0}}, B}},
+        // Values the race cannot work with leave their point out.
+        {"not a number", a + "\nnan 0 0 20 0 0 0 0 0\n" + b + "\n", {A, B}},
+        {"infinite width", "0 0 0 inf 0 0 0 0 0\n" + a + "\n", {A}},
+        {"minus infinity", a + "\n0 -INFINITY 0 20 0 0 0 0 0\n", {A}},
+        {"absurd position", "1e30 0 0 20 0 0 0 0 0\n" + b + "\n", {B}},
+        {"absurd extra value", a + "\n0 0 0 20 -1e30 0 0 0 0\n", {A}},
+        {"values at the limit",
+         "1e6 -1e6 1e6 1e6 -1e6 0 0 0 0\n",
+         {{1e6f, -1e6f, 1e6f, 1e6f, -1e6f, {0, 0, 0, 0}}}},
+        {"every line absurd", "1e7 0 0 20 0 0 0 0 0\n0 0 0 nan 0 0 0 0 0\n", {}},
     };
     for (const Case& k : cases) {
+        testing::internal::CaptureStderr();
         parse(k.text);
+        testing::internal::GetCapturedStderr();
         ASSERT_EQ(stage.count, int(k.points.size())) << k.name;
         ASSERT_EQ(stage.points.size(), k.points.size()) << k.name;
         for (size_t i = 0; i < k.points.size(); i++)
@@ -196,6 +209,16 @@ TEST(StageReader, Cases)
     }
     parse("");
     EXPECT_EQ(stage.totalLength, 0);
+}
+
+TEST(StageReader, ALeftOutPointIsReportedWithItsLineNumber)
+{
+    testing::internal::CaptureStderr();
+    parse("0 0 0 20 0 0 0 0 0\n0 0 -10 20 0 0 0 0 0\n0 0 -20 nan 0 0 0 0 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zorvane: course line 3: nan is not a usable number; the point is left out\n");
+    EXPECT_EQ(stage.count, 2);
+    EXPECT_GT(stage.totalLength, 0);
 }
 
 TEST(StageReader, LoadingReplacesThePoints)
@@ -349,6 +372,24 @@ TEST_F(StageDump, TheShippedCourseDumpsToItself)
     stage_load();
     ASSERT_TRUE(stage_dump());
     EXPECT_EQ(read_file(STAGE_DUMP_PATH), shipped);
+}
+
+// Extreme values make lines longer than 255 characters; each is written whole.
+TEST_F(StageDump, TheLongestLinesAreWrittenWhole)
+{
+    StagePoint p = {};
+    p.x = p.y = p.z = p.halfWidth = p.aux = -FLT_MAX;
+    for (int32_t& v : p.auxInt)
+        v = INT32_MIN;
+    stage.points.assign(2, p);
+    stage.count = 2;
+    ASSERT_TRUE(stage_dump());
+    std::string big = "-" + std::to_string(FLT_MAX);
+    big = big.substr(0, big.find('.')) + ".00 ";
+    const std::string line =
+        big + big + big + big + big + "-2147483648 -2147483648 -2147483648 -2147483648\r\n";
+    ASSERT_GT(line.size(), 255u);
+    EXPECT_EQ(read_file(STAGE_DUMP_PATH), line + line);
 }
 
 TEST_F(StageDump, ReplacesAnOlderFile)

@@ -724,6 +724,84 @@ static Canvas make_jingle(const Fonts& fonts)
     return c;
 }
 
+// ---- Launcher icons -----------------------------------------------------------
+// The title card in a rounded tile: a chrome Z over the road into a starry
+// night, drawn afresh at each size so the small ones stay sharp.
+static const int ICON_SIZES[] = {48, 128, 256}; // pixels, square
+
+// Coverage of a rounded square filling the icon, corner radius a fifth of it.
+static float icon_tile_cover(float x, float y, float size)
+{
+    float r = size * 0.2f, half = size / 2 - 0.5f;
+    float qx = std::fabs(x - size / 2) - (half - r), qy = std::fabs(y - size / 2) - (half - r);
+    float outside =
+        std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+    return clamp01(0.5f - outside);
+}
+
+static void paint_icon_road(Canvas& c, float size, float horizon)
+{
+    float vx = size / 2, halfNear = size * 0.46f;
+    canvas_shade(c, 3,
+                 [&](float x, float y) {
+                     float depth = (y - horizon) / (size - horizon);
+                     float cover = clamp01(halfNear * depth - std::fabs(x - vx) + 0.5f);
+                     Rgba asphalt = rgba_mix(rgb8(20, 22, 34), rgb8(52, 54, 68), depth);
+                     asphalt.a = cover;
+                     return asphalt;
+                 },
+                 {0, int(horizon), int(size), int(size)});
+    for (int side : {-1, 1})
+        light_line(c, vx, horizon, vx + side * halfNear, size, std::max(1.0f, size / 110),
+                   rgb8(255, 150, 30, 0.3f), rgb8(255, 170, 40));
+}
+
+static Canvas make_icon(const Fonts& fonts, int pixels)
+{
+    float size = float(pixels), horizon = size * 0.56f;
+    Canvas c = canvas_make(pixels, pixels, {0, 0, 0, 0});
+    canvas_shade(c, 3, [&](float x, float y) {
+        Rgba sky = y < horizon
+                       ? ramp({rgb8(4, 6, 24), rgb8(30, 24, 80), rgb8(110, 60, 130)}, y / horizon)
+                       : rgb8(10, 8, 26);
+        sky.a = icon_tile_cover(x, y, size);
+        return sky;
+    });
+    if (pixels >= 128)
+        paint_stars(c, 0x1c0e5001u, pixels / 4, int(horizon));
+    paint_icon_road(c, size, horizon);
+    light_line(c, size * 0.08f, horizon, size * 0.92f, horizon, std::max(0.8f, size / 160),
+               rgb8(180, 120, 255, 0.7f), rgb8(180, 120, 255, 0.7f));
+    TextLook chrome;
+    chrome.fill = {rgb8(255, 255, 255), rgb8(190, 230, 255), rgb8(90, 160, 230),
+                   rgb8(20, 30, 90),    rgb8(120, 60, 140),  rgb8(255, 170, 110)};
+    chrome.outline = rgb8(10, 10, 30);
+    chrome.outlineWidth = std::max(1.0f, size / 70);
+    chrome.glow = rgb8(60, 160, 255);
+    chrome.glowSigma = std::max(1.5f, size / 24);
+    chrome.glowGain = 1.2f;
+    paint_text(c, {fonts.bold, int(size * 0.72f), 1, 0.22f, 0}, "Z", size / 2, int(size * 0.74f),
+               chrome);
+    // Light that spilled past the rounded corners goes.
+    for (int y = 0; y < pixels; y++)
+        for (int x = 0; x < pixels; x++) {
+            Rgba& p = c.px[size_t(y) * size_t(pixels) + size_t(x)];
+            float cover = icon_tile_cover(x + 0.5f, y + 0.5f, size);
+            p = {p.r * cover, p.g * cover, p.b * cover, p.a * cover};
+        }
+    return c;
+}
+
+static bool icons_write(const Fonts& fonts, const std::string& dir)
+{
+    bool ok = true;
+    for (int size : ICON_SIZES) {
+        std::string path = dir + "/zorvane-" + std::to_string(size) + ".png";
+        ok = canvas_write(make_icon(fonts, size), path, 4) && ok;
+    }
+    return ok;
+}
+
 // ---- Output -------------------------------------------------------------------
 struct Picture {
     const char* name;
@@ -742,12 +820,18 @@ static const Picture PICTURES[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
+    bool icons = argc == 3 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY | --icons ICON_DIRECTORY\n", argv[0]);
         return 1;
     }
     const char* only = std::getenv("GEN_PICTURES_ONLY"); // one picture, while drawing it
     Fonts fonts = fonts_open();
+    if (icons) {
+        bool ok = icons_write(fonts, argv[2]);
+        fonts_close(fonts);
+        return ok ? 0 : 1;
+    }
     bool ok = true;
     for (const Picture& p : PICTURES) {
         if (only && std::strcmp(only, p.name) != 0)

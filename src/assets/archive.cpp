@@ -142,5 +142,5 @@ void archive_fatal(const char* errorText, const char* fileName)
     if (fileName && used >= 0 && size_t(used) < sizeof text)
         std::snprintf(text + used, sizeof text - used, "\nFile: %s", fileName);
     platform_message_box("Fatal", text);
-    std::exit(0);
+    std::exit(1);
 }

@@ -43,5 +43,6 @@ char* archive_read_required(unzFile archive, const char* name, unsigned long* le
 void archive_close(unzFile archive);
 
 // ---- Fatal report -------------------------------------------------------------
-// Reports a corrupted executable (naming fileName when given) and exits with 0.
+// Reports a corrupted executable (naming fileName when given) and exits with 1, so scripts and
+// launchers see a failure.
 [[noreturn]] void archive_fatal(const char* errorText, const char* fileName);

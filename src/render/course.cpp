@@ -170,7 +170,7 @@ static void course_start_banner(const StagePoint& p0)
 void render_course(int blinkPoint)
 {
     course_segments(blinkPoint);
-    // The editor can delete every point: then there is no start to mark.
+    // A course read from a file can have no point: then there is no start to mark.
     if (stage.count < 1)
         return;
     course_gate_poles(stage.points[0]);

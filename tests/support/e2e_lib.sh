@@ -43,8 +43,15 @@ e2e_setup() {
     e2e_xvfb
     export DISPLAY="$E2E_NEW_DISPLAY"
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+<<<<<<< HEAD
     # A finished race saves records: into the scratch folder, never the real home.
     export XDG_DATA_HOME="$E2E_DIR/data"
+=======
+    # The player's files go to the scratch directory, never the real home.
+    export HOME="$E2E_DIR/home" XDG_DATA_HOME="$E2E_DIR/home/.local/share" \
+        XDG_CONFIG_HOME="$E2E_DIR/home/.config"
+    mkdir -p "$HOME"
+>>>>>>> main
     # Under the sanitizers the game is checked for memory errors but not leaks:
     # it keeps its assets to the end by design, and the GL driver that the X
     # connection unloads at exit leaves allocations no stack can name. The unit
@@ -96,6 +103,18 @@ e2e_key() {
     sleep "${2:-0.08}"
     xdotool keyup --window "$E2E_WINDOW" "$1" 2>/dev/null
     sleep 0.05
+}
+
+# Holds Z and taps an arrow key n times: the editor's tool chooser.
+e2e_choose_tool() { # arrow, n
+    xdotool keydown --window "$E2E_WINDOW" z
+    sleep 0.1
+    for _ in $(seq "$2"); do
+        e2e_key "$1" 0.15
+        sleep 0.15
+    done
+    xdotool keyup --window "$E2E_WINDOW" z
+    sleep 0.2
 }
 
 # Waits for the game to end and sets E2E_RC to its exit code ("timeout" if it

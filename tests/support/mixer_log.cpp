@@ -1,10 +1,15 @@
 // mixer_log.cpp: recording stand-ins for SDL_mixer's play and halt calls.
 #include "support/mixer_log.h"
 
+#include "assets/sound.h"
+
 #include <cstring>
 
 std::vector<MixerCall> mixerLog;
 int mixerNextChannel = 0;
+
+// The log stands in for an open mixer, so the game's calls reach it.
+[[maybe_unused]] static const bool mixerLogOpen = (soundMixer.open = true);
 
 void mixer_log_clear()
 {

@@ -1,0 +1,7 @@
+# build-options.sh: the CMake options each command configures build/ with, given
+# in full every time so that what one command left in the cache never decides
+# what the next one builds. Sourced by run.sh and test.sh.
+PLAY_OPTIONS="-DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF -DZORVANE_GENERATORS=OFF \
+-DZORVANE_SCREENSHOT=OFF -DZORVANE_SANITIZE=OFF"
+TEST_OPTIONS="-DZORVANE_TESTS=ON -DZORVANE_BENCH=ON -DZORVANE_GENERATORS=ON \
+-DZORVANE_SCREENSHOT=ON -DZORVANE_SANITIZE=OFF"

@@ -1,0 +1,137 @@
+// settings.cpp: the command line, read through one table of options.
+#include "settings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#ifndef ZORVANE_VERSION
+#define ZORVANE_VERSION "0.0.0"
+#endif
+
+Settings settings = settings_defaults();
+const char* const SETTINGS_VERSION = ZORVANE_VERSION;
+
+static const int WINDOW_MAX = 16384; // pixels on either side
+
+// One option: its name, the name of its argument (null for a flag), its line of
+// help, and the flag it sets or the reader of its argument (false on a bad one).
+struct SettingsOption {
+    const char* name;
+    const char* argument;
+    const char* help;
+    bool Settings::*flag;
+    bool (*set)(Settings* s, const char* argument);
+};
+
+// A whole decimal number in 1..WINDOW_MAX ending at *end.
+static bool settings_read_size(const char* p, char** end, int* out)
+{
+    if (*p < '0' || *p > '9')
+        return false;
+    long v = std::strtol(p, end, 10);
+    if (v < 1 || v > WINDOW_MAX)
+        return false;
+    *out = int(v);
+    return true;
+}
+
+// "WxH", both whole numbers of pixels.
+static bool settings_set_window(Settings* s, const char* text)
+{
+    char* end = nullptr;
+    int w = 0, h = 0;
+    if (!settings_read_size(text, &end, &w) || (*end != 'x' && *end != 'X'))
+        return false;
+    if (!settings_read_size(end + 1, &end, &h) || *end != '\0')
+        return false;
+    s->windowWidth = w;
+    s->windowHeight = h;
+    return true;
+}
+
+static bool settings_set_course(Settings* s, const char* path)
+{
+    s->coursePath = path;
+    return *path != '\0';
+}
+
+static const SettingsOption SETTINGS_OPTIONS[] = {
+    {"--course", "FILE", "race and edit FILE; the editor's Dump writes back to it", nullptr,
+     settings_set_course},
+    {"--mute", nullptr, "start without sound", &Settings::mute, nullptr},
+    {"--fullscreen", nullptr, "start in full screen", &Settings::fullscreen, nullptr},
+    {"--window", "WxH", "open a window of W by H pixels (default 640x480)", nullptr,
+     settings_set_window},
+    {"--print-controls", nullptr, "print the key table and exit", &Settings::printControls,
+     nullptr},
+    {"--version", nullptr, "print the version and exit", &Settings::version, nullptr},
+    {"--help", nullptr, "print this help and exit", &Settings::help, nullptr},
+};
+
+Settings settings_defaults()
+{
+    Settings s{};
+    s.windowWidth = 640;
+    s.windowHeight = 480;
+    return s;
+}
+
+// The option whose name the word starts with, followed by its end or "=".
+static const SettingsOption* settings_find(const char* word, const char** attached)
+{
+    for (const SettingsOption& o : SETTINGS_OPTIONS) {
+        size_t n = std::strlen(o.name);
+        if (std::strncmp(word, o.name, n) != 0)
+            continue;
+        if (word[n] == '\0' || word[n] == '=') {
+            *attached = word[n] == '=' ? word + n + 1 : nullptr;
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+bool settings_parse(int argc, char** argv, Settings* out, std::string* why)
+{
+    *out = settings_defaults();
+    for (int i = 1; i < argc; i++) {
+        const char* word = argv[i];
+        const char* argument = nullptr;
+        const SettingsOption* o = settings_find(word, &argument);
+        if (!o) {
+            *why = std::string("unknown option '") + word + "'";
+            return false;
+        }
+        if (!o->argument && argument) {
+            *why = std::string(o->name) + " takes no argument";
+            return false;
+        }
+        if (o->argument && !argument) {
+            if (i + 1 >= argc) {
+                *why = std::string(o->name) + " needs " + o->argument;
+                return false;
+            }
+            argument = argv[++i];
+        }
+        if (o->flag) {
+            out->*(o->flag) = true;
+        } else if (!o->set(out, argument)) {
+            *why = std::string("bad ") + o->argument + " for " + o->name + ": '" + argument + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+void settings_print_usage(FILE* out)
+{
+    std::fprintf(out, "Usage: zorvane [OPTION]...\n"
+                      "A small 3D time-trial racer: three laps against the clock, and an\n"
+                      "editor for the course.\n\n");
+    for (const SettingsOption& o : SETTINGS_OPTIONS) {
+        std::string left = std::string(o.name) + (o.argument ? std::string(" ") + o.argument : "");
+        std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
+    }
+    std::fprintf(out, "\nWith no option the game starts in a 640x480 window. See zorvane(6) for\n"
+                      "the keys, the editor's tools and the files the game reads and writes.\n");
+}

@@ -1,0 +1,34 @@
+#!/bin/bash
+# The test command after the play command: run.sh leaves build/ configured without
+# tests; test.sh must still build and run them, and a run that finds no test must
+# fail rather than pass.
+# Usage: e2e_scripts.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
+set -u
+SOURCE="$2"
+. "$SOURCE/tests/support/e2e_lib.sh"
+e2e_setup
+. "$SOURCE/scripts/build-options.sh"
+BUILD="$E2E_DIR/build"
+
+grep -q '^\. scripts/build-options.sh$' "$SOURCE/scripts/run.sh" &&
+    grep -q 'cmake -S . -B build $PLAY_OPTIONS' "$SOURCE/scripts/run.sh" ||
+    e2e_fail "run.sh does not configure with PLAY_OPTIONS"
+grep -q 'FLAGS="$TEST_OPTIONS' "$SOURCE/scripts/test.sh" && grep -q 'cmake -S . -B "$BUILD" $FLAGS' "$SOURCE/scripts/test.sh" ||
+    e2e_fail "test.sh does not configure with TEST_OPTIONS"
+grep -q '^ctest .*--no-tests=error' "$SOURCE/scripts/test.sh" ||
+    e2e_fail "test.sh's ctest passes when it finds no test"
+
+# shellcheck disable=SC2086
+cmake -S "$SOURCE" -B "$BUILD" $PLAY_OPTIONS >"$E2E_DIR/cmake.log" 2>&1 ||
+    e2e_fail "configuring as run.sh does: $(cat "$E2E_DIR/cmake.log")"
+(cd "$BUILD" && ctest --no-tests=error) >/dev/null 2>&1 &&
+    e2e_fail "ctest --no-tests=error passed in a build without tests"
+echo "ok: as run.sh leaves it, the build has no test and ctest fails"
+
+# shellcheck disable=SC2086
+cmake -S "$SOURCE" -B "$BUILD" $TEST_OPTIONS >"$E2E_DIR/cmake.log" 2>&1 ||
+    e2e_fail "configuring as test.sh does: $(cat "$E2E_DIR/cmake.log")"
+count=$(cd "$BUILD" && ctest -N --no-tests=error | sed -n 's/^Total Tests: //p')
+[ "${count:-0}" -gt 0 ] || e2e_fail "test.sh's options on run.sh's build find no test"
+echo "ok: test.sh's options on the same build find $count tests"
+echo "PASS"

@@ -1,0 +1,243 @@
+// picture_scenes.cpp: races, the editor and the intro driven to fixed moments.
+#include "support/picture_scenes.h"
+
+#include "app.h"
+#include "assets/catalogue.h"
+#include "editor.h"
+#include "input.h"
+#include "intro.h"
+#include "race.h"
+#include "records.h"
+#include "render/render.h"
+#include "render/sparks.h"
+#include "stage.h"
+#include "support/gl_offscreen.h"
+
+#include <GL/gl.h>
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+static const float FRAME_SECONDS = 0.016f;
+static const float LOOK_AHEAD = 40;        // world units along the course
+static const float STEER_DEADBAND = 0.02f; // rad
+static const float PI = 3.14159265f;
+static const int FRAME_LIMIT = 20000; // updates before a scene gives up
+
+// Steers the nose at a point ahead on the course, at the given lateral offset.
+static void autopilot(float lateral, bool accelerate)
+{
+    float px, py, pz, tx, ty, tz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    stage_world_pos(race.distance + LOOK_AHEAD, lateral, 0, &tx, &ty, &tz);
+    float err = std::atan2(-(tx - px), -(tz - pz)) - race.yaw;
+    err = std::remainder(err, 2 * PI);
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_SPACE] = accelerate;
+    keys[SDLK_LEFT] = err > STEER_DEADBAND;
+    keys[SDLK_RIGHT] = err < -STEER_DEADBAND;
+}
+
+static void frame()
+{
+    input_update();
+    frameIndex++;
+    race_step(FRAME_SECONDS);
+    render_frame();
+}
+
+static int active_sparks()
+{
+    int n = 0;
+    for (const Spark& s : sparks)
+        n += s.active != 0;
+    return n;
+}
+
+// The scenes' records live in a scratch folder of their own (picture_scenes_begin).
+static std::string recordsHome;
+
+// No key held from an earlier scene; the sparks' textures are drawn at random,
+// and the same seed gives the same sparks. Unless kept, no records either: a
+// finish in one pass must not show in the next.
+static void new_race(bool keepRecords = false)
+{
+    if (!keepRecords) {
+        std::error_code ignored;
+        std::filesystem::remove_all(recordsHome + "/zorvane", ignored);
+        records.loaded = 0;
+    }
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    std::fill(keys, keys + SDLK_LAST, 0);
+    std::srand(1);
+    app_mode_reset();
+    stage_load();
+    race_enter();
+    input_reset();
+}
+
+// Draws into one pixel (clears included) or into the whole picture.
+static void picture_area(bool whole)
+{
+    int w = whole ? videoWidth : 1, h = whole ? videoHeight : 1;
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    if (whole)
+        glDisable(GL_SCISSOR_TEST);
+    else
+        glEnable(GL_SCISSOR_TEST);
+}
+
+// Runs a new race with the given driving until done() holds; the last frame
+// before that is the picture. The frames on the way update and draw as they
+// would on screen, but into one pixel: that is most of the drawing's cost and
+// changes nothing else.
+template <typename Drive, typename Done>
+static bool race_until(Drive drive, Done done, bool keepRecords = false)
+{
+    new_race(keepRecords);
+    int frames = 0;
+    picture_area(false);
+    while (!done() && frames < FRAME_LIMIT) {
+        drive();
+        frame();
+        frames++;
+    }
+    picture_area(true);
+    if (frames == FRAME_LIMIT || frames == 0) {
+        std::fprintf(stderr, "picture scenes: the moment never came\n");
+        return false;
+    }
+    // Again, the same race: the last frame drawn in full.
+    new_race(keepRecords);
+    picture_area(false);
+    for (int i = 0; i < frames; i++) {
+        if (i == frames - 1)
+            picture_area(true);
+        drive();
+        frame();
+    }
+    return true;
+}
+
+// The first frame of a race, nearly black under the start's fade.
+static bool scene_start()
+{
+    return race_until([] { autopilot(0, false); }, [] { return frameIndex >= 1; });
+}
+
+static bool scene_countdown()
+{
+    return race_until([] { autopilot(0, false); }, [] { return race.clock >= -2.5f; });
+}
+
+// Aims a little beyond the left wall and shoots while the machine glances off it.
+static bool scene_sparks()
+{
+    return race_until([] { autopilot(race.clock > 4 ? 24 : 0, true); },
+                      [] { return active_sparks() >= 6; });
+}
+
+// Three laps on the centre line, then halfway into the fade: the scene darkens
+// behind the times.
+static bool scene_finish()
+{
+    return race_until([] { autopilot(0, true); }, [] { return race.sinceFinish >= 3.2f; });
+}
+
+// Long after the finish: black behind the times and the blinking retry prompt.
+static bool scene_finish_black()
+{
+    return race_until([] { autopilot(0, true); },
+                      [] { return race.sinceFinish >= 5.2f && frameIndex % 20 > 10; });
+}
+
+// A race a moment behind the ghost of a finished one, the best time shown.
+static bool scene_ghost()
+{
+    return race_until([] { autopilot(0, true); }, [] { return race.finished == 1; }) &&
+           race_until([] { autopilot(0, race.clock > 0.15f); }, [] { return race.clock >= 2.2f; },
+                      true);
+}
+
+// The whole course from above, a point selected, a message fading in the corner.
+static bool scene_editor()
+{
+    new_race();
+    app_mode_reset();
+    editor_enter();
+    editor.tool = TOOL_ADD;
+    editor.pan[0] = -213; // the course's middle under the camera
+    editor.pan[1] = -25;
+    editor.panHeight = -120; // a little further away, so all of it fits
+    editor.point = 20;
+    editor.message = "Dumped...";
+    editor.messageTime = 1.6f;
+    for (int i = 0; i < 5; i++) {
+        input_update();
+        frameIndex++;
+        editor_step(FRAME_SECONDS);
+        render_frame();
+    }
+    return true;
+}
+
+static bool scene_intro_at(float clock)
+{
+    new_race();
+    app_mode_reset();
+    intro_enter();
+    introClock = clock;
+    render_frame();
+    return true;
+}
+
+static bool scene_intro()
+{
+    return scene_intro_at(14);
+}
+
+// The last moment of the intro's fade to black.
+static bool scene_intro_black()
+{
+    return scene_intro_at(17);
+}
+
+const PictureScene PICTURE_SCENES[] = {
+    {"race-countdown.png", true, scene_countdown},
+    {"race-sparks.png", true, scene_sparks},
+    {"race-finish.png", true, scene_finish},
+    {"editor.png", true, scene_editor},
+    {"intro-title.png", true, scene_intro},
+    {"race-ghost.png", true, scene_ghost},
+    {"race-start.png", false, scene_start},
+    {"race-finish-black.png", false, scene_finish_black},
+    {"intro-black.png", false, scene_intro_black},
+};
+const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
+
+bool picture_scenes_begin()
+{
+    char home[] = "/tmp/zorvane-pictures-XXXXXX";
+    if (!mkdtemp(home))
+        return false;
+    recordsHome = home;
+    setenv("XDG_DATA_HOME", home, 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(recordsHome, ignored);
+    });
+    if (!gl_offscreen_begin(videoWidth, videoHeight))
+        return false;
+    app_gl_init();
+    input_set_default_bindings();
+    assets_load();
+    return true;
+}

@@ -1,0 +1,285 @@
+// test_settings.cpp: the command line, and the course it chooses: which one is
+// raced at start and where the editor's Dump writes.
+#include "settings.h"
+#include "stage.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Parsed {
+    bool ok;
+    Settings settings;
+    std::string why;
+};
+
+Parsed parse(std::vector<std::string> words)
+{
+    words.insert(words.begin(), "zorvane");
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Parsed p;
+    p.ok = settings_parse(int(words.size()), argv.data(), &p.settings, &p.why);
+    return p;
+}
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(CommandLine, OptionsFillTheRecord)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool help, version, printControls, mute, fullscreen;
+        int width, height;
+        const char* course;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false, false, 640, 480, ""},
+        {{"--help"}, true, false, false, false, false, 640, 480, ""},
+        {{"--version"}, false, true, false, false, false, 640, 480, ""},
+        {{"--print-controls"}, false, false, true, false, false, 640, 480, ""},
+        {{"--mute", "--fullscreen"}, false, false, false, true, true, 640, 480, ""},
+        {{"--window", "1280x960"}, false, false, false, false, false, 1280, 960, ""},
+        {{"--window=800X600"}, false, false, false, false, false, 800, 600, ""},
+        {{"--course", "my course.txt"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         640,
+         480,
+         "my course.txt"},
+        {{"--course=a=b", "--mute"}, false, false, false, true, false, 640, 480, "a=b"},
+        {{"--course", "--mute"}, false, false, false, false, false, 640, 480, "--mute"},
+        {{"--window", "1x1", "--window", "16384x2"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         16384,
+         2,
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::string where = ::testing::PrintToString(c.words);
+        Parsed p = parse(c.words);
+        ASSERT_TRUE(p.ok) << where << ": " << p.why;
+        EXPECT_EQ(p.settings.help, c.help) << where;
+        EXPECT_EQ(p.settings.version, c.version) << where;
+        EXPECT_EQ(p.settings.printControls, c.printControls) << where;
+        EXPECT_EQ(p.settings.mute, c.mute) << where;
+        EXPECT_EQ(p.settings.fullscreen, c.fullscreen) << where;
+        EXPECT_EQ(p.settings.windowWidth, c.width) << where;
+        EXPECT_EQ(p.settings.windowHeight, c.height) << where;
+        EXPECT_EQ(p.settings.coursePath, c.course) << where;
+    }
+}
+
+TEST(CommandLine, MistakesAreRefusedWithTheReason)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"course.txt"}, "unknown option 'course.txt'"},
+        {{"--mutex"}, "unknown option '--mutex'"},
+        {{"--course"}, "--course needs FILE"},
+        {{"--mute", "--window"}, "--window needs WxH"},
+        {{"--course="}, "bad FILE for --course: ''"},
+        {{"--mute=yes"}, "--mute takes no argument"},
+        {{"--window", "640"}, "bad WxH for --window: '640'"},
+        {{"--window", "640x"}, "bad WxH for --window: '640x'"},
+        {{"--window", "x480"}, "bad WxH for --window: 'x480'"},
+        {{"--window", "0x480"}, "bad WxH for --window: '0x480'"},
+        {{"--window", "-640x480"}, "bad WxH for --window: '-640x480'"},
+        {{"--window", "640x480x"}, "bad WxH for --window: '640x480x'"},
+        {{"--window", "16385x480"}, "bad WxH for --window: '16385x480'"},
+        {{"--window", "99999999999999999999x1"}, "bad WxH for --window: '99999999999999999999x1'"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.words);
+        EXPECT_FALSE(p.ok) << ::testing::PrintToString(c.words);
+        EXPECT_EQ(p.why, c.why) << ::testing::PrintToString(c.words);
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOption)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    settings_print_usage(out);
+    std::fclose(out);
+    std::string usage(text, size);
+    std::free(text);
+    EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]...\n", 0), 0u) << usage;
+    for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
+                             "--print-controls", "--version", "--help"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
+}
+
+// ---- Which course -------------------------------------------------------------
+
+namespace
+{
+
+const char* const THREE_POINTS = "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
+const char* const ONE_POINT = "0 0 0 20 0 0 0 0 0\n";
+
+// A scratch folder as the working directory, with HOME and XDG_DATA_HOME in it;
+// everything is put back afterwards.
+struct Scratch {
+    std::string dir, oldCwd, oldHome, oldData;
+    Scratch()
+    {
+        char pattern[] = "/tmp/zorvane_course_XXXXXX";
+        dir = mkdtemp(pattern);
+        char cwd[4096];
+        oldCwd = getcwd(cwd, sizeof cwd);
+        oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        mkdir((dir + "/work").c_str(), 0700);
+        EXPECT_EQ(chdir((dir + "/work").c_str()), 0);
+        setenv("HOME", (dir + "/home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
+    }
+    ~Scratch()
+    {
+        // Back to the source tree's choice, which keeps no course text.
+        mkdir("data", 0700);
+        stage_choose_course("", nullptr);
+        EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+        setenv("HOME", oldHome.c_str(), 1);
+        oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+        std::string rm = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(rm.c_str()), 0);
+    }
+    void write(const std::string& path, const char* text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+};
+
+// The points raced after the intro hands over.
+int raced_points()
+{
+    stage_load_course();
+    return stage.count;
+}
+
+} // namespace
+
+TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
+{
+    const int BUILT_IN = 64;
+    struct Case {
+        const char* name;
+        bool sourceTree;   // a data/ folder in the working directory
+        const char* saved; // the course in XDG_DATA_HOME/zorvane, null: none
+        const char* file;  // --course, relative to the scratch folder; "" none
+        const char* fileText;
+        int raced;
+        const char* dumpPath; // relative to the scratch folder; "data/stg1.txt" as is
+    };
+    const Case cases[] = {
+        {"source tree", true, nullptr, "", nullptr, BUILT_IN, "data/stg1.txt"},
+        {"source tree ignores a saved course", true, THREE_POINTS, "", nullptr, BUILT_IN,
+         "data/stg1.txt"},
+        {"installed, nothing saved", false, nullptr, "", nullptr, BUILT_IN, "xdg/zorvane/stg1.txt"},
+        {"installed, saved course", false, THREE_POINTS, "", nullptr, 3, "xdg/zorvane/stg1.txt"},
+        {"installed, saved course too short", false, ONE_POINT, "", nullptr, BUILT_IN,
+         "xdg/zorvane/stg1.txt"},
+        {"installed, saved course empty", false, "", "", nullptr, BUILT_IN, "xdg/zorvane/stg1.txt"},
+        {"course file", false, THREE_POINTS, "mine.txt", THREE_POINTS, 3, "mine.txt"},
+        {"course file in the source tree", true, nullptr, "mine.txt", THREE_POINTS, 3, "mine.txt"},
+        {"course file too short", false, nullptr, "mine.txt", ONE_POINT, BUILT_IN, "mine.txt"},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        if (c.sourceTree)
+            mkdir("data", 0700);
+        if (c.saved) {
+            mkdir((s.dir + "/xdg").c_str(), 0700);
+            mkdir((s.dir + "/xdg/zorvane").c_str(), 0700);
+            s.write(s.dir + "/xdg/zorvane/stg1.txt", c.saved);
+        }
+        std::string file = *c.file ? s.dir + "/" + c.file : "";
+        if (c.fileText)
+            s.write(file, c.fileText);
+        std::string why;
+        ASSERT_TRUE(stage_choose_course(file, &why)) << c.name << ": " << why;
+        EXPECT_EQ(raced_points(), c.raced) << c.name;
+        std::string dump =
+            c.dumpPath == std::string("data/stg1.txt") ? c.dumpPath : s.dir + "/" + c.dumpPath;
+        EXPECT_EQ(stageDumpPath, dump) << c.name;
+        if (c.saved) {
+            EXPECT_EQ(read_text(s.dir + "/xdg/zorvane/stg1.txt"), c.saved)
+                << c.name << ": a saved course is never rewritten at start";
+        }
+    }
+}
+
+TEST(PlayerCourse, DumpedCourseIsRacedAtTheNextStart)
+{
+    Scratch s;
+    ASSERT_TRUE(stage_choose_course("", nullptr));
+    stage_load_course();
+    stage.points.pop_back();
+    stage.count--;
+    ASSERT_TRUE(stage_dump()) << "the folders under XDG_DATA_HOME are created";
+    struct stat st;
+    ASSERT_EQ(stat((s.dir + "/xdg/zorvane").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ASSERT_TRUE(stage_choose_course("", nullptr));
+    EXPECT_EQ(raced_points(), 63) << "the edited course survives a restart";
+    stage_load();
+    EXPECT_EQ(stage.count, 64) << "the editor's Init still returns to the built-in course";
+}
+
+TEST(PlayerCourse, CourseFileThatCannotBeReadIsRefused)
+{
+    Scratch s;
+    mkdir((s.dir + "/folder").c_str(), 0700);
+    for (std::string file : {s.dir + "/missing.txt", s.dir + "/folder"}) {
+        std::string why;
+        EXPECT_FALSE(stage_choose_course(file, &why)) << file;
+        EXPECT_NE(why.find(file), std::string::npos) << why;
+    }
+}
+
+TEST(PlayerCourse, NoHomeMeansDumpFails)
+{
+    Scratch s;
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(stage_choose_course("", nullptr));
+    EXPECT_EQ(raced_points(), 64);
+    EXPECT_FALSE(stage_dump());
+}
