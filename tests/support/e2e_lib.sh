@@ -43,15 +43,10 @@ e2e_setup() {
     e2e_xvfb
     export DISPLAY="$E2E_NEW_DISPLAY"
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-<<<<<<< HEAD
-    # A finished race saves records: into the scratch folder, never the real home.
-    export XDG_DATA_HOME="$E2E_DIR/data"
-=======
     # The player's files go to the scratch directory, never the real home.
     export HOME="$E2E_DIR/home" XDG_DATA_HOME="$E2E_DIR/home/.local/share" \
         XDG_CONFIG_HOME="$E2E_DIR/home/.config"
     mkdir -p "$HOME"
->>>>>>> main
     # Under the sanitizers the game is checked for memory errors but not leaks:
     # it keeps its assets to the end by design, and the GL driver that the X
     # connection unloads at exit leaves allocations no stack can name. The unit

@@ -162,9 +162,14 @@ static bool scene_finish_black()
 // A race a moment behind the ghost of a finished one, the best time shown.
 static bool scene_ghost()
 {
-    return race_until([] { autopilot(0, true); }, [] { return race.finished == 1; }) &&
-           race_until([] { autopilot(0, race.clock > 0.15f); }, [] { return race.clock >= 2.2f; },
-                      true);
+    new_race();
+    picture_area(false);
+    for (int i = 0; i < FRAME_LIMIT && !race.finished; i++) {
+        autopilot(0, true);
+        frame();
+    }
+    return race.finished && race_until([] { autopilot(0, race.clock > 0.15f); },
+                                       [] { return race.clock >= 2.2f; }, true);
 }
 
 // The whole course from above, a point selected, a message fading in the corner.
