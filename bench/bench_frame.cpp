@@ -2,6 +2,9 @@
 // race update, race view), on the software renderer at 640 x 480 off-screen.
 // The median of repetitions is the figure to compare with the 16 ms frame:
 //   bench_frame --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// Beside it: the floor (one full-screen textured quad with depth test), and a race
+// frame on a generated course of 10,000 points. Processor time counts the
+// renderer's threads too.
 #include "app.h"
 #include "assets/catalogue.h"
 #include "input.h"
@@ -18,7 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -113,8 +118,77 @@ void BM_RaceFrameGhost(benchmark::State& state)
     race_frames(state);
 }
 
+// The renderer's floor: a clear and one textured quad over the whole picture.
+void BM_OneQuadFloor(benchmark::State& state)
+{
+    setup();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texGround);
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS);
+        glTexCoord2i(0, 0);
+        glVertex2i(-1, -1);
+        glTexCoord2i(8, 0);
+        glVertex2i(1, -1);
+        glTexCoord2i(8, 6);
+        glVertex2i(1, 1);
+        glTexCoord2i(0, 6);
+        glVertex2i(-1, 1);
+        glEnd();
+        glFinish();
+    }
+}
+
+// A generated course: 10,000 points round a circle, 10 world units apart, as a
+// hand-made or generated course might have.
+void long_course()
+{
+    const int points = 10000;
+    const double radius = points * 10 / 6.283185307179586;
+    std::string text;
+    char line[128];
+    for (int i = 0; i < points; i++) {
+        double a = 6.283185307179586 * i / points;
+        std::snprintf(line, sizeof line, "%.2f 0 %.2f 20 0 0 0 0 0\r\n", radius * (std::cos(a) - 1),
+                      -radius * std::sin(a));
+        text += line;
+    }
+    stage_parse(text.c_str(), text.size());
+}
+
+// Race frames on the long course, from a little after the start.
+void BM_RaceFrameLongCourse(benchmark::State& state)
+{
+    setup();
+    app_mode_reset();
+    long_course();
+    race_enter();
+    input_reset();
+    while (race.clock < 1) { // updates alone: the drawing would take minutes here
+        drive();
+        input_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+    }
+    for (auto _ : state)
+        frame();
+    start_race(); // the shipped course again for whatever runs next
+}
+
 } // namespace
 
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_RaceFrameGhost)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_OneQuadFloor)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameLongCourse)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameGhost)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

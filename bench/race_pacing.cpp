@@ -1,20 +1,28 @@
 // race_pacing.cpp: the real game's window and loop, driving a race by itself for
 // a while; prints the frame period's mean and 99th percentile, the share of a
 // core used, and the peak resident memory. Run under X (or Xvfb):
-//   race_pacing [SECONDS]
+//   race_pacing [SECONDS [SCENE]]
+// SCENE is "race" (the default), "black" (the finish screen once fully black), or
+// a floor in the same window: "quad" (one full-screen textured quad with depth
+// test) or "clear" (clear and swap); the floors sleep to each frame's deadline.
 // Also prints the resident memory after the first minute and at the end, for a
 // long soak.
 #include "app.h"
+#include "assets/catalogue.h"
 #include "input.h"
+#include "platform.h"
 #include "race.h"
 #include "stage.h"
 
 #include <SDL/SDL.h>
 
+#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +42,60 @@ static void drive(size_t frame)
     keys[SDLK_SPACE] = frame % 300 != 0;
     keys[SDLK_LEFT] = error > deadband;
     keys[SDLK_RIGHT] = error < -deadband;
+}
+
+// Races unpaced and undrawn to the finish, then on until the fade leaves nothing
+// of the scene; the accelerator stays up so the race is not retried.
+static void race_to_black()
+{
+    for (size_t frame = 1; race.sinceFinish < 4.5f; frame++) {
+        drive(frame);
+        input_update();
+        frameIndex++;
+        race_step(0.016f);
+    }
+    std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
+    input_reset();
+    lastTicks = platform_ticks();
+}
+
+static void floor_quad()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texGround);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2i(0, 0);
+    glVertex2i(-1, -1);
+    glTexCoord2i(8, 0);
+    glVertex2i(1, -1);
+    glTexCoord2i(8, 6);
+    glVertex2i(1, 1);
+    glTexCoord2i(0, 6);
+    glVertex2i(-1, 1);
+    glEnd();
+    platform_swap_buffers();
+}
+
+static void floor_clear()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    platform_swap_buffers();
+}
+
+// The floors' wait: one sleep to 16 ms after the frame's start, no spin.
+static void floor_wait(const timespec& start)
+{
+    timespec deadline = start;
+    deadline.tv_nsec += FRAME_PERIOD_MS * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    }
 }
 
 static double cpu_seconds()
@@ -59,11 +121,22 @@ static double resident_mib()
 int main(int argc, char** argv)
 {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const char* scene = argc > 2 ? argv[2] : "race";
+    bool racing = std::strcmp(scene, "race") == 0 || std::strcmp(scene, "black") == 0;
+    void (*floorFrame)() = std::strcmp(scene, "quad") == 0    ? floor_quad
+                           : std::strcmp(scene, "clear") == 0 ? floor_clear
+                                                              : nullptr;
+    if (!racing && !floorFrame) {
+        std::fprintf(stderr, "race_pacing: no scene %s\n", scene);
+        return 2;
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     app_init();
     app_mode_reset();
     stage_load();
     race_enter();
+    if (std::strcmp(scene, "black") == 0)
+        race_to_black();
 
     std::vector<Uint32> starts;
     double residentAfterMinute = 0;
@@ -74,10 +147,19 @@ int main(int argc, char** argv)
     while (SDL_GetTicks() - first < Uint32(seconds) * 1000) {
         Uint32 start = SDL_GetTicks();
         SDL_PumpEvents();
-        drive(starts.size());
-        app_frame_step();
-        starts.push_back(start);
-        app_wait_frame(start);
+        if (floorFrame) {
+            timespec precise;
+            clock_gettime(CLOCK_MONOTONIC, &precise);
+            floorFrame();
+            starts.push_back(start);
+            floor_wait(precise);
+        } else {
+            if (std::strcmp(scene, "race") == 0)
+                drive(starts.size());
+            app_frame_step();
+            starts.push_back(start);
+            app_wait_frame(start);
+        }
         finishes += race.finished && !wasFinished;
         wasFinished = race.finished;
         if (SDL_GetTicks() - first >= nextReport) {

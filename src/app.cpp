@@ -16,8 +16,11 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 int videoWidth = 640;
 int videoHeight = 480;
@@ -33,8 +36,8 @@ int appExitCode = -1;
 // Xlib is not safe to call from two threads.
 static std::atomic<int> pendingFps{-1};
 
-// The wait sleeps until this close to the frame's end, then spins on the ticks.
-static const Uint32 SPIN_MARGIN_MS = 2;
+// The wait's naps in its last millisecond, while it watches for the tick.
+static const std::chrono::microseconds WAIT_NAP(200);
 
 void app_fatal(const char* label)
 {
@@ -109,6 +112,9 @@ void app_init()
     // Without an X display SDL 1.2 would fall back to a text-mode driver that has
     // no OpenGL; ask for X11 unless the user chose a driver.
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    // Over a file-size limit a write should fail and be reported ("Dump
+    // failed!"), not end the game with the player's edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     app_open_window();
     app_open_audio();
     frameCount = 0;
@@ -145,10 +151,17 @@ static bool app_drain_events()
 void app_wait_frame(Uint32 start)
 {
     // Unsigned differences keep the wait right across the tick counter's wrap.
-    Uint32 elapsed = platform_ticks() - start;
-    if (elapsed + SPIN_MARGIN_MS < FRAME_PERIOD_MS)
-        SDL_Delay(FRAME_PERIOD_MS - SPIN_MARGIN_MS - elapsed);
-    while (platform_ticks() - start < FRAME_PERIOD_MS) {
+    for (;;) {
+        Uint32 elapsed = platform_ticks() - start;
+        if (elapsed >= FRAME_PERIOD_MS)
+            return;
+        // The tick may be up to a millisecond old: sleep to the millisecond before
+        // the deadline, then nap until the tick turns.
+        Uint32 left = FRAME_PERIOD_MS - elapsed;
+        if (left > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(left - 1));
+        else
+            std::this_thread::sleep_for(WAIT_NAP);
     }
 }
 

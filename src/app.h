@@ -35,7 +35,7 @@ Uint32 app_fps_timer(Uint32 interval, void* param);
 // ---- Main loop -----------------------------------------------------------------
 // Runs until Escape, a close request or appExitCode is set.
 void app_main_loop();
-// Sleeps, then spins, until FRAME_PERIOD_MS have passed since start.
+// Sleeps until FRAME_PERIOD_MS have passed since start (no spin).
 void app_wait_frame(Uint32 start);
 // Input, update, drawing, frame count.
 void app_frame_step();

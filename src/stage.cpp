@@ -267,9 +267,11 @@ int stage_segment_at(float distance)
     int count = stage.count;
     if (count <= 0)
         return 0;
+    // Subtracting the lengths one by one, not comparing with endDistance: the
+    // remainders, and so the race's numbers, depend on this order of rounding.
     float r = distance;
     for (int i = 0; i < count; i++) {
-        float d = stage_distance(stage.points[i], stage.points[(i + 1) % count]);
+        float d = stage.points[i].segLength;
         if (!(r >= d))
             return i;
         r = r - d;
@@ -292,7 +294,7 @@ void stage_world_pos(float distance, float lateral, float height, float* x, floa
     for (int i = 0; i < 2 * count; i++) {
         a = &stage.points[i % count];
         b = &stage.points[(i + 1) % count];
-        d = stage_distance(*a, *b);
+        d = a->segLength;
         if (!(r >= d))
             break;
         r = r - d;

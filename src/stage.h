@@ -59,7 +59,7 @@ bool stage_dump();
 
 // ---- Geometry queries ---------------------------------------------------------
 // Index of the segment holding a course distance: 0 below the start, count at or
-// past one lap.
+// past one lap. Like stage_world_pos, reads the derived segment lengths.
 int stage_segment_at(float distance);
 // World position of a course distance, lateral offset (left positive) and height.
 // Needs at least one point.

@@ -68,6 +68,8 @@ cmp -s "$E2E_DIR/work/data/stg1.txt" "$SOURCE/data/stg1.txt" ||
     e2e_fail "the dumped course differs from the shipped one"
 echo "ok: Dump wrote the course into the working directory's data/"
 bright "Dump shows its message at the bottom left" "$(shot dumped 14 452 220 470)"
+# "Dumped..." ends before where "Dump failed!" goes on (e2e_faults checks that).
+within "Dump's message is the short one" "$(shot dumped 112 452 136 470)" 0 10
 
 # Game: Z with Down goes from Dump to Game; C races the course again.
 e2e_choose_tool Down 1

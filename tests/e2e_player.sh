@@ -39,10 +39,7 @@ play() { # name, arguments...
     e2e_start "$GAME" "$@"
     e2e_wait_window '^zorvane' 15 || e2e_fail "$name: no game window: $(cat "$E2E_DIR/game.log")"
     sleep 0.5
-    for _ in 1 2 3 4 5 6 7; do
-        e2e_key space
-        sleep 0.2
-    done
+    e2e_skip_intro
     sleep 5
     xdotool keydown --window "$E2E_WINDOW" space
     sleep 2

@@ -152,7 +152,7 @@ TEST(Model, SmallFileGivesItsFigures)
     ASSERT_EQ(model->objectCount, 1);
     EXPECT_EQ(model->vertices, SQUARE);
     EXPECT_EQ(model->faces, std::vector<uint16_t>(SQUARE_FACES.begin(), SQUARE_FACES.end()));
-    EXPECT_EQ(model->faceMaterials, std::vector<uint8_t>({1, 1}));
+    EXPECT_EQ(model->faceMaterials, std::vector<uint32_t>({1, 1}));
     // v is flipped: t = 0 is the top of a picture.
     EXPECT_EQ(model->texCoords, std::vector<float>({0, 1, 1, 1, 1, 0, 0, 0.75f}));
 
@@ -202,11 +202,25 @@ TEST(Model, LaterObjectsIndexTheSharedVertexArray)
     EXPECT_EQ(model->objects[2].vertexCount, 4);
     EXPECT_EQ(model->faces[6], 4);
     EXPECT_EQ(model->faces[11], 7);
-    EXPECT_EQ(model->faceMaterials, std::vector<uint8_t>({0, 0, 0, 1}));
+    EXPECT_EQ(model->faceMaterials, std::vector<uint32_t>({0, 0, 0, 1}));
     EXPECT_EQ(model->materials[0].triangleCount, 3);
     EXPECT_EQ(model->materials[1].triangles, std::vector<uint16_t>({4, 6, 7}));
     EXPECT_EQ(model->texCoords[4 * 2 + 1], 1.0f);
     expect_unit_normals_on_used_vertices(*model);
+}
+
+// Material 256 is not material 0: its triangles are its own.
+TEST(Model, MaterialsPastTwoHundredFiftyFiveKeepTheirTriangles)
+{
+    std::string materials;
+    for (int m = 0; m <= 256; m++)
+        materials += material("M" + std::to_string(m));
+    ModelPtr model = parse(file(materials + object("A", square_mesh(material_list("M256", {1})))));
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->materialCount, 257);
+    EXPECT_EQ(model->faceMaterials, std::vector<uint32_t>({0, 256}));
+    EXPECT_EQ(model->materials[0].triangles, std::vector<uint16_t>({0, 1, 2}));
+    EXPECT_EQ(model->materials[256].triangles, std::vector<uint16_t>({0, 2, 3}));
 }
 
 TEST(Model, UnknownChunksAreSkipped)

@@ -101,8 +101,9 @@ TEST(MachineMarkers, AnchorIsTheObjectsFirstVertex)
     model.objects = {{"machine", 0, 0, 1, 0},
                      {"eng.000", 1, 0, 1, 0},
                      {"Eng.001", 2, 0, 1, 0},
-                     {"eng.empty", 3, 0, 0, 0}}; // no vertex of its own
-    model.objectCount = 4;
+                     {"eng.empty", 3, 0, 0, 0},    // no vertex at all
+                     {"eng.between", 2, 0, 0, 0}}; // none of its own; 2 is the next's
+    model.objectCount = 5;
     float anchor[3];
     EXPECT_FALSE(machine_engine_anchor(&model, 0, anchor));
     ASSERT_TRUE(machine_engine_anchor(&model, 1, anchor));
@@ -112,6 +113,7 @@ TEST(MachineMarkers, AnchorIsTheObjectsFirstVertex)
     EXPECT_FALSE(machine_engine_anchor(&model, 2, anchor));
     EXPECT_FALSE(machine_engine_anchor(&model, 3, anchor));
     EXPECT_FALSE(machine_engine_anchor(&model, 4, anchor));
+    EXPECT_FALSE(machine_engine_anchor(&model, 5, anchor));
     EXPECT_FALSE(machine_engine_anchor(nullptr, 0, anchor));
 }
 

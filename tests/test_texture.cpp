@@ -35,6 +35,40 @@ static std::string png_encode(const Picture& picture)
     return bytes;
 }
 
+// The same picture through libpng's full writer, Adam7-interlaced (RGB, RGBA or
+// grey only: the simplified writer cannot interlace).
+static std::string png_encode_interlaced(const Picture& picture)
+{
+    // Everything with a destructor exists before libpng may jump back here.
+    std::string bytes;
+    size_t channels = PNG_IMAGE_SAMPLE_CHANNELS(picture.format);
+    std::vector<png_bytep> rows(picture.height);
+    for (uint32_t y = 0; y < picture.height; y++)
+        rows[y] = const_cast<png_bytep>(&picture.pixels[size_t(y) * picture.width * channels]);
+    int color = channels == 4   ? PNG_COLOR_TYPE_RGBA
+                : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                : PNG_COLOR_TYPE_GRAY;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the interlaced picture";
+        return std::string();
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, color, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
 // Every sample differs from its neighbours, so a wrong row or channel shows.
 static Picture make_picture(uint32_t width, uint32_t height, uint32_t format)
 {
@@ -103,19 +137,30 @@ class Texture : public ::testing::Test
 struct SizeCase {
     uint32_t width, height, format;
     GLint textureWidth, textureHeight, internalFormat;
+    bool interlaced = false;
 };
 
 TEST_F(Texture, SizesFormatsAndTexelsFollowThePicture)
 {
     const SizeCase cases[] = {
-        {64, 64, PNG_FORMAT_RGB, 64, 64, 3},      {256, 64, PNG_FORMAT_RGBA, 256, 64, 4},
-        {640, 480, PNG_FORMAT_RGB, 1024, 512, 3}, {3, 5, PNG_FORMAT_RGBA, 4, 8, 4},
+        {64, 64, PNG_FORMAT_RGB, 64, 64, 3},
+        {256, 64, PNG_FORMAT_RGBA, 256, 64, 4},
+        {640, 480, PNG_FORMAT_RGB, 1024, 512, 3},
+        {3, 5, PNG_FORMAT_RGBA, 4, 8, 4},
         {16, 8, PNG_FORMAT_GRAY, 16, 8, 3}, // grey widens to RGB
+        // Adam7: seven passes that libpng must put together.
+        {37, 19, PNG_FORMAT_RGB, 64, 32, 3, true},
+        {16, 16, PNG_FORMAT_RGBA, 16, 16, 4, true},
+        {2, 9, PNG_FORMAT_GRAY, 2, 16, 3, true},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         Picture picture = make_picture(c.width, c.height, c.format);
-        GLuint texture = load(png_encode(picture));
+        std::string png = c.interlaced ? png_encode_interlaced(picture) : png_encode(picture);
+        testing::internal::CaptureStderr();
+        GLuint texture = load(png);
+        // libpng warns when it has to combine the passes on its own.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_NE(texture, 0u);
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -183,6 +228,22 @@ TEST_F(Texture, InfoRecordGetsThePicturesOwnSize)
     EXPECT_EQ(info.height, 480u);
     EXPECT_EQ(info.depth, 8u);
     EXPECT_EQ(info.alpha, 8u);
+}
+
+// Just past a power of two: 4097 x 4095 decodes to 50 MB and would double to
+// 100 MB at 8192 x 4096; the resized picture stays within the 64 MB cap too.
+TEST_F(Texture, TheDecodeCapBoundsTheResizedPicture)
+{
+    Picture picture = {4097, 4095, PNG_FORMAT_RGB, {}, {}};
+    picture.pixels.assign(size_t(4097) * 4095 * 3, 0x40);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GE(maxSize, 8192) << "this GL would cap the size by itself";
+    ASSERT_NE(load(png_encode(picture)), 0u);
+    GLint width = level_parameter(GL_TEXTURE_WIDTH), height = level_parameter(GL_TEXTURE_HEIGHT);
+    EXPECT_LE(size_t(width) * size_t(height) * 3, size_t(64) << 20) << width << "x" << height;
+    EXPECT_EQ(width, 4096);
+    EXPECT_EQ(height, 4096);
 }
 
 TEST_F(Texture, BrokenPicturesGiveZeroAndTheNextLoadWorks)

@@ -179,7 +179,7 @@ static bool read_face_materials(ChunkWalk* walk, ChunkData chunk)
         int32_t face = walk->faceBase + read_u16(p);
         if (face >= model->faceCount)
             return false;
-        model->faceMaterials[size_t(face)] = uint8_t(material);
+        model->faceMaterials[size_t(face)] = uint32_t(material);
     }
     return true;
 }
@@ -376,7 +376,7 @@ void model_build_material_lists(Model3ds* model)
         material.triangles.clear();
         material.triangles.reserve(size_t(model->faceCount) * 3);
         for (int32_t t = 0; t < model->faceCount; t++) {
-            if (model->faceMaterials[size_t(t)] != uint8_t(m))
+            if (model->faceMaterials[size_t(t)] != m)
                 continue;
             const uint16_t* corner = &model->faces[size_t(t) * 3];
             material.triangles.insert(material.triangles.end(), corner, corner + 3);

@@ -31,11 +31,11 @@ struct Object3ds {
 };
 
 struct Model3ds {
-    std::vector<float> vertices;        // x, y, z per vertex
-    std::vector<uint16_t> faces;        // 3 indices per triangle
-    std::vector<float> normals;         // unit normal per vertex
-    std::vector<uint8_t> faceMaterials; // material per triangle
-    std::vector<float> texCoords;       // u, v per vertex
+    std::vector<float> vertices;         // x, y, z per vertex
+    std::vector<uint16_t> faces;         // 3 indices per triangle
+    std::vector<float> normals;          // unit normal per vertex
+    std::vector<uint32_t> faceMaterials; // material index per triangle
+    std::vector<float> texCoords;        // u, v per vertex
     std::vector<Material3ds> materials;
     std::vector<Object3ds> objects;
     int32_t objectCount;

@@ -73,6 +73,8 @@ static bool texture_png_read(png_structp png, png_infop info, png_infop endInfo,
     int depth = 0, color = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &color, nullptr, nullptr, nullptr);
     texture_png_conversions(png, info, color, trans);
+    // An interlaced picture's passes are combined by libpng into whole rows.
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     size_t rowBytes = png_get_rowbytes(png, info);
@@ -121,6 +123,18 @@ static uint32_t texture_safe_size(uint32_t size, uint32_t maxSize)
     while (p < size && p < maxSize)
         p <<= 1;
     return p < maxSize ? p : maxSize;
+}
+
+// Halves the longer side until the resized picture fits the decode cap too: a
+// picture just past a power of two would otherwise nearly double.
+static void texture_fit_cap(uint32_t* width, uint32_t* height, int channels)
+{
+    while (size_t(*width) * *height * size_t(channels) > PNG_DECODE_LIMIT_BYTES) {
+        if (*width >= *height)
+            *width >>= 1;
+        else
+            *height >>= 1;
+    }
 }
 
 // Nearest-sample scaling of the whole picture, so it still spans 0..1 in s and t.
@@ -194,6 +208,7 @@ GLuint texture_from_png(const unsigned char* bytes, uint32_t size, int, int tran
     uint32_t limit = maxSize > 0 ? uint32_t(maxSize) : 1;
     uint32_t width = texture_safe_size(image.width, limit);
     uint32_t height = texture_safe_size(image.height, limit);
+    texture_fit_cap(&width, &height, image.channels);
     if (width != image.width || height != image.height)
         texture_resize(&image, width, height);
     texture_upload(image);

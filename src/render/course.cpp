@@ -103,10 +103,71 @@ static void course_rails(const CrossSection& near, const CrossSection& far, doub
     glEnable(GL_CULL_FACE);
 }
 
+// Clip-space tolerance of the view test: GL works in single precision, the test
+// in double, so a segment is left out only when it is clearly outside.
+static const double CULL_MARGIN = 1e-3;
+
+// The current modelview-projection, column-major: clip = m * (x, y, z, 1).
+static void course_view_matrix(double m[16])
+{
+    double projection[16], modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int col = 0; col < 4; col++)
+        for (int row = 0; row < 4; row++) {
+            double sum = 0;
+            for (int k = 0; k < 4; k++)
+                sum += projection[k * 4 + row] * modelview[col * 4 + k];
+            m[col * 4 + row] = sum;
+        }
+}
+
+// True when no part of the segment can reach the picture: all eight corners of
+// its bounds (road and rails on both sides, ground to rail top) lie beyond one
+// of the view's six planes. Every vertex of the segment lies inside those bounds.
+static bool course_segment_hidden(const double m[16], const CrossSection& near,
+                                  const CrossSection& far, double hp, double hq)
+{
+    int outside[6] = {0, 0, 0, 0, 0, 0}; // corners beyond -x, +x, -y, +y, near, far
+    for (int corner = 0; corner < 8; corner++) {
+        const CrossSection& c = corner & 4 ? far : near;
+        double k = ((corner & 4) ? hq : hp) + RAIL_WIDTH;
+        k = corner & 1 ? k : -k;
+        double up = corner & 2 ? RAIL_HEIGHT : 0;
+        double x = c.x + k * c.cx, y = c.y + up, z = c.z + k * c.cz;
+        double clip[4];
+        for (int row = 0; row < 4; row++)
+            clip[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+        double w = clip[3], tolerance = CULL_MARGIN * (1 + std::fabs(w));
+        for (int axis = 0; axis < 3; axis++) {
+            outside[2 * axis] += clip[axis] < -w - tolerance;
+            outside[2 * axis + 1] += clip[axis] > w + tolerance;
+        }
+    }
+    for (int plane = 0; plane < 6; plane++)
+        if (outside[plane] == 8)
+            return true;
+    return false;
+}
+
+// The state the last segment leaves behind, whether it was drawn or not.
+static void course_segments_end_state()
+{
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texGuard);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+}
+
+// Segments out of view are not sent: they would give no pixel.
 static void course_segments(int blinkPoint)
 {
     float nearAngle = 0;
     bool blinkHidden = frameIndex % BLINK_PERIOD >= BLINK_SHOWN;
+    bool anyShown = false, anyHidden = false;
+    double view[16];
+    course_view_matrix(view);
     for (int i = 0; i < stage.count; i++) {
         const StagePoint& p = stage.points[i];
         const StagePoint& q = stage.points[(i + 1) % stage.count];
@@ -118,12 +179,19 @@ static void course_segments(int blinkPoint)
         CrossSection near = course_cross_section(p, nearAngle);
         CrossSection far = course_cross_section(q, farAngle);
         double hp = p.halfWidth, hq = q.halfWidth, length = p.segLength;
+        nearAngle = farAngle;
+        anyShown = true;
+        if (course_segment_hidden(view, near, far, hp, hq)) {
+            anyHidden = true;
+            continue;
+        }
         if (gameMode == GAME_MODE_EDITOR)
             course_editor_lines(p, q, near, hp);
         course_road(near, far, hp, hq, length);
         course_rails(near, far, hp, hq, length);
-        nearAngle = farAngle;
     }
+    if (anyShown && anyHidden)
+        course_segments_end_state();
 }
 
 // The pole mesh reaches towards +x from its origin: the right copy is turned round.

@@ -28,8 +28,10 @@ bool machine_engine_anchor(const Model3ds* model, int i, float anchor[3])
     const Object3ds& object = model->objects[i];
     if (!machine_is_engine_marker(object.name.c_str()))
         return false;
-    // A marker object without a vertex has no anchor.
-    if (object.firstVertex < 0 || size_t(object.firstVertex) * 3 + 3 > model->vertices.size())
+    // A marker object without a vertex of its own has no anchor: the vertex at
+    // its firstVertex belongs to the next object.
+    if (object.vertexCount < 1 || object.firstVertex < 0 ||
+        size_t(object.firstVertex) * 3 + 3 > model->vertices.size())
         return false;
     const float* v = &model->vertices[size_t(object.firstVertex) * 3];
     anchor[0] = v[0];

@@ -143,12 +143,16 @@ void render_frame()
         render_intro();
         return;
     }
-    render_chase_camera();
-    render_light();
-    render_course(-1);
-    render_machine_at_race();
-    render_ghost();
-    render_sparks();
+    if (hud_scene_hidden()) {
+        sparks_age(); // sparks age per frame drawn, seen or not
+    } else {
+        render_chase_camera();
+        render_light();
+        render_course(-1);
+        render_machine_at_race();
+        render_ghost();
+        render_sparks();
+    }
     render_overlay_space();
     hud_draw();
     platform_swap_buffers();

@@ -19,10 +19,17 @@ void sparks_clear()
 
 void sparks_draw()
 {
+    for (const Spark& s : sparks)
+        if (s.active)
+            render_spark(s);
+    sparks_age();
+}
+
+void sparks_age()
+{
     for (Spark& s : sparks) {
         if (!s.active)
             continue;
-        render_spark(s);
         s.age++;
         if (s.age >= SPARK_LIFE_FRAMES)
             s.active = 0;

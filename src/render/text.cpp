@@ -223,14 +223,30 @@ static void hud_new_record()
     glColor4f(1, 1, 1, 1);
 }
 
+// The finish fade's opacity: from nothing at FINISH_FADE_FROM to black 2 s later.
+static float hud_finish_fade()
+{
+    return std::min((race.sinceFinish - FINISH_FADE_FROM) * 0.5f, 1.0f);
+}
+
+bool hud_scene_hidden()
+{
+    return race.sinceFinish > FINISH_FADE_FROM && hud_finish_fade() == 1.0f;
+}
+
 void hud_draw()
 {
-    hud_countdown();
-    hud_laps_to_go();
-    hud_lap_delta();
-    hud_speed();
-    if (race.sinceFinish > FINISH_FADE_FROM)
-        hud_fade(std::min((race.sinceFinish - FINISH_FADE_FROM) * 0.5f, 1.0f));
+    if (hud_scene_hidden()) {
+        // The black the fade would lay over everything is the cleared picture.
+        glColor4f(1, 1, 1, 1);
+    } else {
+        hud_countdown();
+        hud_laps_to_go();
+        hud_lap_delta();
+        hud_speed();
+        if (race.sinceFinish > FINISH_FADE_FROM)
+            hud_fade(hud_finish_fade());
+    }
     if (race.sinceFinish > RETRY_PROMPT_FROM &&
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");

@@ -25,5 +25,7 @@ int hud_listed_laps(const RaceState& r);
 // A lap time against the best lap: "-" and the gain when faster, else "+" and
 // the loss, in the race time's format ("-0'00\"412").
 void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap);
+// True once the finish fade is fully black: nothing drawn before it would show.
+bool hud_scene_hidden();
 // The overlay of the race, in normalised device coordinates.
 void hud_draw();

@@ -100,6 +100,14 @@ e2e_key() {
     sleep 0.05
 }
 
+# Seven Space presses: the five intro screens shown fully, then the race.
+e2e_skip_intro() {
+    for _ in 1 2 3 4 5 6 7; do
+        e2e_key space
+        sleep 0.2
+    done
+}
+
 # Holds Z and taps an arrow key n times: the editor's tool chooser.
 e2e_choose_tool() { # arrow, n
     xdotool keydown --window "$E2E_WINDOW" z
