@@ -7,6 +7,7 @@
 // renderer's threads too.
 #include "app.h"
 #include "assets/catalogue.h"
+#include "floor.h"
 #include "input.h"
 #include "offscreen_game.h"
 #include "race.h"
@@ -123,25 +124,7 @@ void BM_OneQuadFloor(benchmark::State& state)
 {
     setup();
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, texGround);
-        glColor4f(1, 1, 1, 1);
-        glBegin(GL_QUADS);
-        glTexCoord2i(0, 0);
-        glVertex2i(-1, -1);
-        glTexCoord2i(8, 0);
-        glVertex2i(1, -1);
-        glTexCoord2i(8, 6);
-        glVertex2i(1, 1);
-        glTexCoord2i(0, 6);
-        glVertex2i(-1, 1);
-        glEnd();
+        bench_floor_quad();
         glFinish();
     }
 }

@@ -9,6 +9,7 @@
 // long soak.
 #include "app.h"
 #include "assets/catalogue.h"
+#include "floor.h"
 #include "input.h"
 #include "platform.h"
 #include "race.h"
@@ -61,21 +62,7 @@ static void race_to_black()
 
 static void floor_quad()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texGround);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2i(0, 0);
-    glVertex2i(-1, -1);
-    glTexCoord2i(8, 0);
-    glVertex2i(1, -1);
-    glTexCoord2i(8, 6);
-    glVertex2i(1, 1);
-    glTexCoord2i(0, 6);
-    glVertex2i(-1, 1);
-    glEnd();
+    bench_floor_quad();
     platform_swap_buffers();
 }
 

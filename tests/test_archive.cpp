@@ -78,6 +78,51 @@ TEST_F(ArchiveFixture, MissingMemberGivesNullAndLeavesLengthAlone)
     archive_close(archive);
 }
 
+// Stored members are handed out where they lie; anything else is read as before.
+TEST_F(ArchiveFixture, StoredMembersAreReadInPlace)
+{
+    const std::string music(5000, 'm');
+    for (bool deflate : {false, true}) {
+        zip = zip_build({{"stg1.txt", kStage}, {"music.ogg", music}, {"empty.bin", ""}}, deflate);
+        platform_resource_override(zip.data(), zip.size());
+        unzFile archive = archive_open();
+        for (const char* name : {"music.ogg", "MUSIC.OGG", "stg1.txt", "empty.bin"}) {
+            unsigned long length = 12345;
+            const unsigned char* bytes = archive_member_in_place(archive, name, &length);
+            if (deflate) {
+                EXPECT_EQ(bytes, nullptr) << name;
+                EXPECT_EQ(length, 12345u) << name;
+                continue;
+            }
+            ASSERT_NE(bytes, nullptr) << name;
+            EXPECT_GE(bytes, zip.data()) << name;
+            EXPECT_LE(bytes + length, zip.data() + zip.size()) << name;
+            std::string expected = name[0] == 's' ? kStage : name[0] == 'e' ? "" : music;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), expected) << name;
+        }
+        unsigned long length = 0;
+        EXPECT_EQ(archive_member_in_place(archive, "missing.ogg", &length), nullptr);
+        archive_close(archive);
+    }
+}
+
+// The packer stores what is compressed already, so nothing inflates it again.
+TEST(LinkedArchive, PicturesAndSoundsAreStored)
+{
+    unzFile archive = archive_open();
+    int stored = 0;
+    for (const ZipMember& m : zip_linked_members()) {
+        unsigned long length = 0;
+        bool inPlace = archive_member_in_place(archive, m.name.c_str(), &length) != nullptr;
+        bool compressed =
+            m.name.find(".png") != std::string::npos || m.name.find(".ogg") != std::string::npos;
+        EXPECT_EQ(inPlace, compressed) << m.name;
+        stored += inPlace;
+    }
+    EXPECT_GT(stored, 0);
+    archive_close(archive);
+}
+
 TEST_F(ArchiveFixture, TwoHandlesAreIndependent)
 {
     use({{"a.txt", "alpha"}, {"b.txt", "bravo"}});

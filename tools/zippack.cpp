@@ -1,4 +1,6 @@
-// zippack.cpp: packs files into a ZIP with every member at the top level, deflated.
+// zippack.cpp: packs files into a ZIP with every member at the top level, deflated,
+// except pictures and sounds, which are compressed already: those are stored, so
+// the game reads them in place instead of inflating them.
 // Usage: zippack OUT.zip FILE...   Names are sorted and dates fixed, so the same
 // files always give the same archive.
 #include <minizip/zip.h>
@@ -29,6 +31,12 @@ static std::string base_name(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+static bool ends_with(const std::string& s, const char* tail)
+{
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
 static bool add_member(zipFile zip, const std::string& path)
 {
     std::vector<char> bytes;
@@ -41,8 +49,9 @@ static bool add_member(zipFile zip, const std::string& path)
     info.tmz_date.tm_year = 2026;
     info.tmz_date.tm_mday = 1;
     std::string name = base_name(path);
-    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            Z_BEST_COMPRESSION) != ZIP_OK)
+    bool stored = ends_with(name, ".png") || ends_with(name, ".ogg");
+    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                            stored ? 0 : Z_DEFLATED, stored ? 0 : Z_BEST_COMPRESSION) != ZIP_OK)
         return false;
     int written = bytes.empty() ? ZIP_OK : zipWriteInFileInZip(zip, bytes.data(), bytes.size());
     return zipCloseFileInZip(zip) == ZIP_OK && written == ZIP_OK;

@@ -128,6 +128,29 @@ char* archive_read_required(unzFile archive, const char* name, unsigned long* le
     return bytes;
 }
 
+const unsigned char* archive_member_in_place(unzFile archive, const char* name,
+                                             unsigned long* lengthOut)
+{
+    size_t archiveSize = 0;
+    const unsigned char* base =
+        platform_resource(ARCHIVE_RESOURCE_TYPE, ARCHIVE_RESOURCE_NAME, &archiveSize);
+    if (!base || unzLocateFile(archive, name, ARCHIVE_CASE_INSENSITIVE) != UNZ_OK)
+        return nullptr;
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return nullptr;
+    if (info.compression_method != 0 || info.compressed_size != info.uncompressed_size ||
+        unzOpenCurrentFile(archive) != UNZ_OK)
+        return nullptr;
+    // Where the member's bytes start, past its local header.
+    ZPOS64_T offset = unzGetCurrentFileZStreamPos64(archive);
+    unzCloseCurrentFile(archive);
+    if (offset > archiveSize || info.uncompressed_size > archiveSize - offset)
+        return nullptr;
+    *lengthOut = info.uncompressed_size;
+    return base + offset;
+}
+
 void archive_close(unzFile archive)
 {
     unzClose(archive);

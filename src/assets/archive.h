@@ -40,6 +40,11 @@ char* archive_read_file(unzFile archive, const char* name, unsigned long* length
 // archive_read_file for a member the game cannot do without: a missing one ends
 // the program with the "file not found" report naming it. Never returns null.
 char* archive_read_required(unzFile archive, const char* name, unsigned long* lengthOut);
+// A stored (not deflated) member's bytes where they lie in the archive's memory,
+// valid for the whole run; no copy. Null when the member is missing, deflated or
+// reaches past the archive's end.
+const unsigned char* archive_member_in_place(unzFile archive, const char* name,
+                                             unsigned long* lengthOut);
 void archive_close(unzFile archive);
 
 // ---- Fatal report -------------------------------------------------------------

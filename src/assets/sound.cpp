@@ -14,11 +14,12 @@ static const int SOUND_CHANNELS = 2;          // stereo
 static const int SOUND_BUFFER_SAMPLES = 1024; // per channel
 static const int SOUND_MIXING_CHANNELS = 64;  // effects playing at once
 
-// A music's member bytes and stream: the mixer reads them on its audio thread for
-// as long as the music exists, which is the whole run. Kept in a list so they stay
-// reachable (and visibly owned) until the process ends.
+// A music's stream, and its member bytes when they had to be inflated: the mixer
+// reads them on its audio thread for as long as the music exists, which is the
+// whole run. Kept in a list so they stay reachable (and visibly owned) until the
+// process ends.
 struct KeptMusicSource {
-    char* bytes;
+    char* bytes; // null when the stream reads the linked archive in place
     SDL_RWops* stream;
     KeptMusicSource* next;
 };
@@ -67,15 +68,25 @@ Mix_Chunk* sound_load(unzFile archive, const char* name)
     return chunk;
 }
 
+// A stored member plays from the linked archive itself; a deflated one from an
+// inflated copy.
 Mix_Music* music_load(unzFile archive, const char* name)
 {
     unsigned long length = 0;
-    char* bytes = archive_read_required(archive, name, &length);
-    if (!soundMixer.open) {
-        std::free(bytes);
-        return nullptr;
+    char* bytes = nullptr;
+    SDL_RWops* stream = nullptr;
+    if (const unsigned char* inPlace = archive_member_in_place(archive, name, &length)) {
+        if (!soundMixer.open)
+            return nullptr;
+        stream = SDL_RWFromConstMem(inPlace, int(length));
+    } else {
+        bytes = archive_read_required(archive, name, &length);
+        if (!soundMixer.open) {
+            std::free(bytes);
+            return nullptr;
+        }
+        stream = SDL_RWFromMem(bytes, int(length));
     }
-    SDL_RWops* stream = SDL_RWFromMem(bytes, int(length));
     KeptMusicSource* kept = new KeptMusicSource{bytes, stream, keptMusicSources};
     keptMusicSources = kept;
     return Mix_LoadMUS_RW(stream);
