@@ -3,6 +3,7 @@
 
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "display.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -12,6 +13,7 @@
 #include "render/render.h"
 #include "render/sparks.h"
 #include "settings.h"
+#include "shell.h"
 #include "stage.h"
 
 #include <GL/gl.h>
@@ -81,21 +83,20 @@ static void app_open_window()
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info)
         app_fatal("get bpp");
-    videoWidth = 640;
-    videoHeight = 480;
+    videoWidth = settings.windowWidth;
+    videoHeight = settings.windowHeight;
     videoBpp = info->vfmt->BitsPerPixel;
-    videoFullscreen = 0;
+    videoFullscreen = settings.fullscreen;
     input_set_default_bindings();
+    input_load_controls();
+    input_open_gamepad();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_WM_SetCaption("zorvane", nullptr);
-    if (videoFullscreen)
-        SDL_ShowCursor(SDL_DISABLE);
-    Uint32 flags = SDL_OPENGL | (videoFullscreen ? SDL_FULLSCREEN : 0);
-    if (!SDL_SetVideoMode(videoWidth, videoHeight, videoBpp, flags))
+    if (!display_open(videoFullscreen, videoWidth, videoHeight))
         app_fatal("init video");
     app_gl_init();
 }
@@ -144,6 +145,7 @@ static bool app_drain_events()
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
             records_toggle_ghost();
+        shell_handle_event(event);
     }
     return false;
 }
@@ -179,7 +181,9 @@ void app_main_loop()
 
 void app_frame_step()
 {
-    input_update();
+    // A paused race keeps its controls as they were, to go on where it stopped.
+    if (!shell.paused)
+        input_update();
     app_update();
     render_frame();
     frameCount.fetch_add(1);
@@ -187,6 +191,12 @@ void app_frame_step()
 
 void app_update()
 {
+    // Paused, nothing advances; the tick base follows, so that the first update
+    // after the pause gets one frame's time step.
+    if (shell.paused) {
+        lastTicks = platform_ticks();
+        return;
+    }
     frameIndex++;
     Uint32 now = platform_ticks();
     float dt = float(now - lastTicks) * 0.001f;

@@ -11,10 +11,10 @@
 // ---- Display and frame counters ------------------------------------------------
 constexpr Uint32 FRAME_PERIOD_MS = 16; // least time between frame starts
 
-extern int videoWidth;      // pixels
+extern int videoWidth;      // pixels of the window (or screen); the picture is display.h's
 extern int videoHeight;     // pixels
 extern int videoBpp;        // the desktop's bits per pixel
-extern int videoFullscreen; // always 0
+extern int videoFullscreen; // 1 in full screen
 
 extern int frameIndex;              // updates since the last mode reset
 extern Uint32 lastTicks;            // ms of the previous update or reset

@@ -1,9 +1,12 @@
-// input.h: the eight input bindings and the control record every mode reads.
+// input.h: the eight input bindings, their gamepad sources and controls.conf, and
+// the control record every mode reads.
 #pragma once
 
 #include <SDL/SDL.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 // ---- Bindings -----------------------------------------------------------------
 enum BindingKind { BINDING_KEY = 0, BINDING_AXIS = 1, BINDING_HAT = 2 };
@@ -26,8 +29,36 @@ enum BindingIndex {
     BINDING_COUNT = 8
 };
 
+// The keyboard source of each control.
 extern InputBinding bindings[BINDING_COUNT];
+
+// Besides its key, a control may read up to two gamepad sources (a stick and the
+// d-pad steer together). They are read only while a gamepad is attached.
+constexpr int PAD_SOURCES = 2;
+extern InputBinding padBindings[BINDING_COUNT][PAD_SOURCES];
+
+// A source that names nothing and reads 0 (the axis code 0).
+constexpr InputBinding INPUT_UNBOUND = {nullptr, BINDING_AXIS, 0};
+bool input_binding_bound(const InputBinding& binding);
+
+// Keys Space, left Shift, Z, C and the arrows; gamepad buttons 0, 2, 1, 3, the
+// left stick and the d-pad. Detaches the gamepad.
 void input_set_default_bindings();
+
+// ---- Gamepad ------------------------------------------------------------------
+// SDL's joystick calls, which tests replace as they fill the key state array.
+struct JoystickCalls {
+    void (*update)();
+    Uint8 (*button)(SDL_Joystick* joystick, int button);
+    Sint16 (*axis)(SDL_Joystick* joystick, int axis);
+    Uint8 (*hat)(SDL_Joystick* joystick, int hat);
+};
+extern JoystickCalls joystickCalls;
+
+// Opens the first joystick, when there is one, and attaches it. After SDL_Init.
+void input_open_gamepad();
+// Gives every bound gamepad source this joystick; null detaches them.
+void input_attach_gamepad(SDL_Joystick* joystick);
 
 // ---- Control record -----------------------------------------------------------
 struct Controls {
@@ -43,6 +74,32 @@ extern Controls controls;
 void input_update();
 // Clears controls and the edge memory (tests start from rest with it).
 void input_reset();
+
+// ---- controls.conf ------------------------------------------------------------
+// One line per control, "brake = key x, button 1": its key and up to two gamepad
+// sources ("button 0", "axis 0 -", "hat 0 up"); "#" starts a comment line and
+// "version = 1" may name the format. A control's line replaces all its sources.
+constexpr int CONTROLS_VERSION = 1;
+constexpr size_t CONTROLS_MAX_BYTES = 64 * 1024;
+// "accelerate", "previous", "brake", "edit", "left", "right", "down", "up".
+extern const char* const CONTROL_NAMES[BINDING_COUNT];
+
+struct ControlLine {
+    int control;                   // BindingIndex; -1 for a blank, comment or version line
+    InputBinding key;              // INPUT_UNBOUND when the line names no key
+    InputBinding pad[PAD_SOURCES]; // INPUT_UNBOUND where it names fewer
+};
+// Reads one line (without its end); false, with the reason in *why, for a bad one.
+bool input_parse_control_line(const std::string& line, ControlLine* out, std::string* why);
+// Applies each good line of a file's text; reports each bad one on report as
+// "<name>:<line number>: <why>" and leaves its control as it was. An unknown
+// version refuses the whole file. Returns the number of bad lines.
+int input_apply_controls(const std::string& text, const char* name, FILE* report);
+// Reads controls.conf from the player's config folder; a missing file leaves the
+// defaults, an unreadable one is reported.
+void input_load_controls();
+// The current table in the file's own syntax.
+void input_print_controls(FILE* out);
 
 // ---- Binding values -----------------------------------------------------------
 float input_binding_value(const InputBinding& binding);  // raw, -1..1

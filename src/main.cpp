@@ -1,5 +1,6 @@
 // main.cpp: the process entry: the command line, then the game.
 #include "app.h"
+#include "input.h"
 #include "settings.h"
 #include "stage.h"
 
@@ -22,10 +23,13 @@ int main(int argc, char** argv)
         std::printf("zorvane %s\n", SETTINGS_VERSION);
         return 0;
     }
-    // The key table is printed by input_print_controls once the input module
-    // has one; until then the option prints nothing.
-    if (settings.printControls)
+    // The table the game would use: the defaults and the player's controls.conf.
+    if (settings.printControls) {
+        input_set_default_bindings();
+        input_load_controls();
+        input_print_controls(stdout);
         return 0;
+    }
     if (!stage_choose_course(settings.coursePath, &why)) {
         std::fprintf(stderr, "zorvane: %s\n", why.c_str());
         return 2;

@@ -24,7 +24,7 @@ expect_exit() { # name, exit code, text on stdout, text on stderr, arguments...
 }
 expect_exit "--help" 0 "Usage: zorvane [OPTION]..." "" --help
 expect_exit "--version" 0 "zorvane $(sed -n 's/^project(zorvane VERSION \([0-9.]*\).*/\1/p' "$2/CMakeLists.txt")" "" --version
-expect_exit "--print-controls" 0 "" "" --print-controls
+expect_exit "--print-controls" 0 "brake = key z, button 1" "" --print-controls
 expect_exit "unknown option" 2 "" "Usage: zorvane [OPTION]..." --bogus
 expect_exit "missing argument" 2 "" "zorvane: --window needs WxH" --mute --window
 expect_exit "missing course file" 2 "" "zorvane: cannot read the course $E2E_DIR/none.txt" \

@@ -1,8 +1,13 @@
-// test_input.cpp: keys held over updates become smoothed steering, pitch and edges.
+// test_input.cpp: keys and gamepads held over updates become smoothed steering, pitch
+// and edges; controls.conf read, refused and printed.
 #include "input.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,4 +155,318 @@ TEST(Input, ValueRules)
     EXPECT_EQ(input_binding_held(odd), 1);
     EXPECT_EQ(input_binding_amount(odd), 1);
     hold({});
+}
+
+// ---- controls.conf --------------------------------------------------------------
+
+namespace
+{
+
+std::string source_codes(const InputBinding& b)
+{
+    if (!input_binding_bound(b))
+        return "-";
+    return std::to_string(b.kind) + ":" + std::to_string(b.code);
+}
+
+// The line as "control key pad0 pad1", each source as kind:code, "-" for none;
+// "ok" alone for a line that sets nothing, "bad" for a refused one.
+std::string parsed(const std::string& line)
+{
+    ControlLine out;
+    std::string why;
+    if (!input_parse_control_line(line, &out, &why))
+        return why.empty() ? "bad, no reason" : "bad";
+    if (out.control < 0)
+        return "ok";
+    return std::string(CONTROL_NAMES[out.control]) + " " + source_codes(out.key) + " " +
+           source_codes(out.pad[0]) + " " + source_codes(out.pad[1]);
+}
+
+} // namespace
+
+TEST(ControlsFile, ParsesLinesAPersonWrites)
+{
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"brake = key x", "brake 0:120 - -"},
+        {"  Brake=KEY   X  ", "brake 0:120 - -"},
+        {"previous = key left shift", "previous 0:304 - -"},
+        {"previous = key Left  Shift\r", "previous 0:304 - -"},
+        {"accelerate = button 0", "accelerate - 0:0 -"},
+        {"accelerate = key space, button 7", "accelerate 0:32 0:7 -"},
+        {"left = axis 0 -", "left - 1:-1 -"},
+        {"right = axis 3 +", "right - 1:4 -"},
+        {"up = hat 0 up", "up - 2:2 -"},
+        {"right = hat 0 right", "right - 2:3 -"},
+        {"down = hat 1 down", "down - 2:-4 -"},
+        {"left = key a, axis 0 -, hat 0 left", "left 0:97 1:-1 2:-3"},
+        {"edit = key ,", "edit 0:44 - -"},
+        {"edit = key ,, button 3", "edit 0:44 0:3 -"},
+        {"edit = key #", "edit 0:35 - -"},
+        {"edit = key keypad 5", "edit 0:261 - -"},
+        {"edit = key page down", "edit 0:281 - -"},
+        {"", "ok"},
+        {"   # a comment = key x", "ok"},
+        {"version = 1", "ok"},
+        // Refused:
+        {"version = 2", "bad"},
+        {"brake key x", "bad"},
+        {"brak = key x", "bad"},
+        {"brake =", "bad"},
+        {"brake = key", "bad"},
+        {"brake = key xx", "bad"},
+        {"brake = key Z, key x", "bad"},
+        {"brake = key p", "bad"}, // the game's own keys
+        {"brake = key escape", "bad"},
+        {"brake = key f11", "bad"},
+        {"brake = key m", "bad"},
+        {"brake = key f1", "bad"},
+        {"brake = button", "bad"},
+        {"brake = button -1", "bad"},
+        {"brake = button 100", "bad"},
+        {"brake = button 1 2", "bad"},
+        {"brake = axis 0", "bad"},
+        {"brake = axis 0 *", "bad"},
+        {"brake = hat 0 north", "bad"},
+        {"brake = button 0, button 1, button 2", "bad"},
+        {"brake = key x,", "bad"},
+        {"brake = key x # the brake", "bad"},
+        {"brake = key\x01x", "bad"},
+        {"brake = wheel 0", "bad"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.line), c.want) << c.line;
+    EXPECT_EQ(parsed("brake = key x" + std::string(300, ' ')), "bad");
+}
+
+namespace
+{
+
+std::string printed()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    input_print_controls(out);
+    std::fclose(out);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+}
+
+std::string applied(const std::string& file, int* bad)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* report = open_memstream(&text, &size);
+    *bad = input_apply_controls(file, "controls.conf", report);
+    std::fclose(report);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+}
+
+} // namespace
+
+TEST(ControlsFile, BadLinesAreReportedWithTheirNumbersAndKeepTheirDefaults)
+{
+    input_set_default_bindings();
+    int bad = 0;
+    std::string report = applied("# mine\n"
+                                 "brake = key x\n"
+                                 "accelerate = key p\n"
+                                 "left = axis 0 -\n"
+                                 "brake = key y\n"
+                                 "up = hat 0 sideways\n",
+                                 &bad);
+    EXPECT_EQ(bad, 3);
+    EXPECT_NE(report.find("controls.conf:3: "), std::string::npos) << report;
+    EXPECT_NE(report.find("controls.conf:5: "), std::string::npos) << report;
+    EXPECT_NE(report.find("controls.conf:6: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("controls.conf:2: "), std::string::npos) << report;
+    EXPECT_EQ(bindings[BIND_BRAKE].code, SDLK_x);           // the first brake line holds
+    EXPECT_EQ(bindings[BIND_ACCEL].code, SDLK_SPACE);       // refused: the default stays
+    EXPECT_FALSE(input_binding_bound(bindings[BIND_LEFT])); // the line names no key
+    EXPECT_EQ(padBindings[BIND_LEFT][0].code, -1);
+    EXPECT_EQ(bindings[BIND_UP].code, SDLK_UP);
+    EXPECT_EQ(padBindings[BIND_UP][1].code, 2); // default d-pad up kept
+
+    // Another version: nothing of the file is taken.
+    input_set_default_bindings();
+    report = applied("brake = key x\nversion = 2\n", &bad);
+    EXPECT_EQ(bad, 1);
+    EXPECT_NE(report.find("controls.conf:2: "), std::string::npos) << report;
+    EXPECT_EQ(bindings[BIND_BRAKE].code, SDLK_z);
+    input_set_default_bindings();
+}
+
+TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
+{
+    input_set_default_bindings();
+    std::string defaults = printed();
+    EXPECT_NE(defaults.find("\nbrake = key z, button 1\n"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("\nleft = key left, axis 0 -, hat 0 left\n"), std::string::npos);
+    EXPECT_NE(defaults.find("\nup = key up, axis 1 -, hat 0 up\n"), std::string::npos);
+
+    int bad = 0;
+    applied("previous = key keypad enter\nedit = key ,, hat 3 right\ndown = axis 1 +\n"
+            "brake = key right shift, button 9, axis 5 -\n",
+            &bad);
+    ASSERT_EQ(bad, 0);
+    std::string changed = printed();
+    InputBinding keys[BINDING_COUNT], pads[BINDING_COUNT][PAD_SOURCES];
+    std::memcpy(keys, bindings, sizeof keys);
+    std::memcpy(pads, padBindings, sizeof pads);
+    input_set_default_bindings();
+    applied(changed, &bad);
+    EXPECT_EQ(bad, 0) << changed;
+    EXPECT_EQ(printed(), changed);
+    EXPECT_EQ(std::memcmp(keys, bindings, sizeof keys), 0) << changed;
+    EXPECT_EQ(std::memcmp(pads, padBindings, sizeof pads), 0) << changed;
+    input_set_default_bindings();
+}
+
+TEST(ControlsFile, LoadedFromTheConfigFolder)
+{
+    char base[] = "/tmp/zorvane-controls-XXXXXX";
+    ASSERT_TRUE(mkdtemp(base));
+    std::string dir = std::string(base) + "/zorvane";
+    setenv("XDG_CONFIG_HOME", base, 1);
+    input_set_default_bindings();
+    input_load_controls(); // no folder, no file: the defaults
+    EXPECT_EQ(bindings[BIND_BRAKE].code, SDLK_z);
+    ASSERT_TRUE(platform_make_dirs(dir));
+    ASSERT_TRUE(platform_write_file(dir + "/controls.conf", "brake = key x\n", 14));
+    input_load_controls();
+    EXPECT_EQ(bindings[BIND_BRAKE].code, SDLK_x);
+    unlink((dir + "/controls.conf").c_str());
+    rmdir(dir.c_str());
+    rmdir(base);
+    unsetenv("XDG_CONFIG_HOME");
+    input_set_default_bindings();
+}
+
+// ---- Gamepad ----------------------------------------------------------------------
+
+namespace
+{
+
+// A gamepad the tests set: buttons, axes and hat 0, and how often SDL was asked.
+struct FakePad {
+    Uint8 buttons[16];
+    Sint16 axes[4];
+    Uint8 hat;
+    int calls;
+} pad;
+SDL_Joystick* const PAD = reinterpret_cast<SDL_Joystick*>(&pad);
+
+Uint8 fake_button(SDL_Joystick* j, int b)
+{
+    pad.calls++;
+    return j == PAD && b >= 0 && b < 16 ? pad.buttons[b] : 0;
+}
+Sint16 fake_axis(SDL_Joystick* j, int a)
+{
+    pad.calls++;
+    return j == PAD && a >= 0 && a < 4 ? pad.axes[a] : 0;
+}
+Uint8 fake_hat(SDL_Joystick* j, int h)
+{
+    pad.calls++;
+    return j == PAD && h == 0 ? pad.hat : 0;
+}
+void fake_update()
+{
+    pad.calls++;
+}
+
+struct Gamepad : ::testing::Test {
+    JoystickCalls saved = joystickCalls;
+    void SetUp() override
+    {
+        joystickCalls = {fake_update, fake_button, fake_axis, fake_hat};
+        pad = FakePad{};
+        input_set_default_bindings();
+        input_reset();
+        hold({});
+    }
+    void TearDown() override
+    {
+        joystickCalls = saved;
+        input_set_default_bindings();
+        input_reset();
+        hold({});
+    }
+};
+
+} // namespace
+
+TEST_F(Gamepad, KeyboardAloneNeverAsksTheJoystick)
+{
+    hold({SDLK_SPACE, SDLK_LEFT});
+    for (int i = 0; i < 5; i++)
+        input_update();
+    EXPECT_EQ(pad.calls, 0);
+    EXPECT_EQ(controls.held[BIND_ACCEL], 1);
+}
+
+TEST_F(Gamepad, ButtonsAndKeysHoldTheSameControl)
+{
+    input_attach_gamepad(PAD);
+    pad.buttons[0] = 1; // accelerate
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 1);
+    EXPECT_EQ(controls.pressed[BIND_ACCEL], 1);
+    hold({SDLK_SPACE}); // the key joins in: still held, no new press
+    input_update();
+    EXPECT_EQ(controls.pressed[BIND_ACCEL], 0);
+    pad.buttons[0] = 0;
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 1);
+    hold({});
+    pad.buttons[1] = 1; // brake
+    pad.buttons[3] = 1; // edit
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 0);
+    EXPECT_EQ(controls.pressed[BIND_BRAKE], 1);
+    EXPECT_EQ(controls.pressed[BIND_EDIT], 1);
+    EXPECT_GT(pad.calls, 0);
+}
+
+TEST_F(Gamepad, StickPassesThroughAndKeysStillRamp)
+{
+    input_attach_gamepad(PAD);
+    struct Step {
+        Sint16 x, y; // left stick
+        Uint8 hat;   // d-pad
+        std::vector<SDLKey> keys;
+        float steer, pitch;
+    } steps[] = {
+        {16384, 0, 0, {}, 16384 * 0.000030518509f, 0},   // half right, at once
+        {-32768, 0, 0, {}, -1, 0},                       // full left
+        {200, 0, 0, {}, 0, 0},                           // a resting stick's few hundredths: 0
+        {0, -32767, 0, {}, 0, 1},                        // stick up raises the camera
+        {0, 0, 0, {}, 0, 0},                             // released: back to rest at once
+        {0, 0, SDL_HAT_DOWN | SDL_HAT_LEFT, {}, -1, -1}, // d-pad down and left work
+        {0, 0, SDL_HAT_RIGHT, {}, 1, 0},
+        {0, 0, 0, {}, 0, 0},
+        {0, 0, 0, {SDLK_RIGHT}, 0.1f, 0}, // keys ramp as always
+        {0, 0, 0, {SDLK_RIGHT}, 0.2f, 0},
+        // With a key down the stick joins the ramp: here they cancel and steer decays.
+        {-32767, 0, 0, {SDLK_RIGHT}, 0.1f, 0},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        pad.axes[0] = s.x;
+        pad.axes[1] = s.y;
+        pad.hat = s.hat;
+        hold(s.keys);
+        input_update();
+        n++;
+        EXPECT_NEAR(controls.steer, s.steer, 1e-5) << "step " << n;
+        EXPECT_NEAR(controls.pitch, s.pitch, 1e-5) << "step " << n;
+    }
 }

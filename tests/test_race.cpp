@@ -42,6 +42,13 @@ const char* const STRAIGHT_COURSE = "0 0 0 20 0 0 0 0 0\n"
                                     "-200 0 5000 20 0 0 0 0 0\n"
                                     "0 0 5000 20 0 0 0 0 0\n";
 
+// A small course that climbs and falls, with a different road width at every
+// point: segment lengths are 3D (50, 40, 50, 40; 160 on the ground).
+const char* const SLOPED_COURSE = "0 0 0 10 0 0 0 0 0\n"
+                                  "0 30 -40 30 0 0 0 0 0\n"
+                                  "40 30 -40 20 0 0 0 0 0\n"
+                                  "40 0 0 15 0 0 0 0 0\n";
+
 Uint32 fixed_ticks()
 {
     return 1000;
@@ -202,6 +209,108 @@ TEST_F(Race, SteeringTurnsTheNoseAndTheTravelFollows)
     EXPECT_LE(race.bank, 0.3f);
 }
 
+// The drawn roll: gain with steer and speed, relaxation toward level, the limit.
+TEST_F(Race, BankFollowsSteerAndSpeedRelaxesAndStopsAtTheLimit)
+{
+    struct Case {
+        float speed, steer, bank; // before the update
+        float expected;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0.03f},        // 0.1 gained, 0.07 relaxed
+        {1, -1, 0, -0.03f},      // the other way
+        {0.5f, 1, 0.1f, 0.08f},  // half the gain at half the speed
+        {0, 0, -0.2f, -0.13f},   // relaxing from the right
+        {0, 0, 0.05f, 0},        // relaxing never swings past level
+        {2, 1, 0.25f, 0.3f},     // 0.38 held at the limit
+        {2, -1, -0.29f, -0.3f},  // and on the other side
+        {0.2f, -1, 0.1f, 0.01f}, // steering back against the roll
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start_racing();
+        race.speed = c.speed;
+        race.bank = c.bank;
+        step(false, c.steer);
+        EXPECT_NEAR(race.bank, c.expected, 1e-6)
+            << "speed " << c.speed << " steer " << c.steer << " bank " << c.bank;
+    }
+}
+
+// A skid (nose away from travel) costs speed three times over; the travel swings
+// toward the nose.
+TEST_F(Race, SkidFigures)
+{
+    struct Case {
+        float speed, noseOff; // rad the nose points left of the travel
+        float speed1, moveAngle1;
+    };
+    const Case cases[] = {
+        {1, 0.5f, 0.898041427f, 0.25f},
+        {2, -0.2f, 1.95024812f, -0.1f},
+        {0.5f, 1.2f, 0.242136925f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start_racing();
+        race.speed = c.speed;
+        race.yaw = c.noseOff;
+        step(false);
+        EXPECT_NEAR(race.speed, c.speed1, 2e-6) << c.speed << " " << c.noseOff;
+        EXPECT_NEAR(race.moveAngle, c.moveAngle1, 2e-6) << c.speed << " " << c.noseOff;
+    }
+}
+
+// The update that carries the clock over 0: steering still waits (it is judged
+// before the clock moves), thrust and the flare already count (after).
+TEST_F(Race, TheStartSignalUpdateThrustsButDoesNotSteer)
+{
+    struct Case {
+        float clock; // before the update
+        bool steers, thrusts;
+    };
+    const Case cases[] = {
+        {-0.02f, false, false}, // still before 0 afterwards
+        {-0.008f, false, true}, // carried over 0
+        {0, true, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        race.distance = 0;
+        race.clock = c.clock;
+        controls.pressed[BIND_ACCEL] = 1;
+        step(true, 1);
+        EXPECT_EQ(race.yaw != 0, c.steers) << c.clock;
+        EXPECT_EQ(race.speed > 0, c.thrusts) << c.clock;
+        EXPECT_EQ(race.flarePulse, c.thrusts ? 0.5f : 0) << c.clock;
+    }
+}
+
+// The swell of the engine flare: half a second from each press once racing,
+// running down with the clock.
+TEST_F(Race, EngineFlarePulse)
+{
+    struct Case {
+        float clock, pulse; // before the update
+        bool pressed;
+        float expected;
+    };
+    const Case cases[] = {
+        {1, 0, true, 0.5f},   {1, 0.3f, true, 0.5f}, {1, 0.5f, false, 0.5f - DT},
+        {1, 0.01f, false, 0}, {-2, 0, true, 0},      {-2, 0.2f, false, 0.2f - DT},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start_racing();
+        race.clock = c.clock;
+        race.flarePulse = c.pulse;
+        controls.pressed[BIND_ACCEL] = c.pressed;
+        step(c.pressed);
+        EXPECT_FLOAT_EQ(race.flarePulse, c.expected)
+            << "clock " << c.clock << " pulse " << c.pulse << " pressed " << c.pressed;
+    }
+}
+
 // ---- Countdown ----------------------------------------------------------------
 
 TEST_F(Race, CountdownSounds)
@@ -359,6 +468,75 @@ TEST_F(Race, ScrapingAWall)
     }
 }
 
+// Backing into a wall loses speed by the angle of impact, whichever way round.
+TEST_F(Race, BackingIntoAWallKeepsSpeedPositive)
+{
+    start_racing();
+    race.distance = 100;
+    race.lateral = 18.9f;
+    race.speed = 1;
+    race.yaw = race.moveAngle = PI - 0.5f; // backwards and to the left
+    step(false);
+    EXPECT_EQ(race.lateral, 19);
+    // |cos(pi - 0.5)| of the speed after drag.
+    EXPECT_NEAR(race.speed, 0.868806779f, 2e-6);
+    EXPECT_LT(race.distance, 100);
+}
+
+// On a course of different widths the walls are those of the segment driven on:
+// its first point's width, less one.
+TEST_F(Race, WallsFollowTheWidthOfTheSegmentDrivenOn)
+{
+    struct Case {
+        float distance; // on the sloped course
+        float wall;     // lateral where the left wall holds the machine
+    };
+    const Case cases[] = {{10, 9}, {60, 29}, {100, 19}, {150, 14}};
+    for (const Case& c : cases) {
+        SetUp();
+        load(SLOPED_COURSE);
+        start_racing();
+        race.distance = c.distance;
+        race.lateral = c.wall - 0.1f;
+        race.speed = 1;
+        const StagePoint& p = stage.points[stage_segment_at(c.distance)];
+        const StagePoint& q = stage.points[(stage_segment_at(c.distance) + 1) % stage.count];
+        race.yaw = race.moveAngle = std::atan2(-(q.x - p.x), -(q.z - p.z)) + 0.5f;
+        step(false);
+        EXPECT_EQ(race.lateral, c.wall) << c.distance;
+    }
+}
+
+// A sloped course: laps and distances are measured along the climb.
+TEST_F(Race, SlopedSegmentsAreMeasuredInThreeDimensions)
+{
+    load(SLOPED_COURSE);
+    EXPECT_FLOAT_EQ(stage.totalLength, 180);
+    EXPECT_FLOAT_EQ(stage.points[0].segLength, 50);
+    EXPECT_FLOAT_EQ(stage.points[1].endDistance, 90);
+    EXPECT_EQ(stage_segment_at(49.9f), 0);
+    EXPECT_EQ(stage_segment_at(50.1f), 1);
+    EXPECT_EQ(stage_segment_at(179.9f), 3);
+    float x, y, z;
+    stage_world_pos(25, 0, 0, &x, &y, &z); // half way up the first climb
+    EXPECT_NEAR(x, 0, 1e-5);
+    EXPECT_NEAR(y, 15, 1e-5);
+    EXPECT_NEAR(z, -20, 1e-5);
+    stage_world_pos(105, 0, 2, &x, &y, &z); // on the way down, 2 above the road
+    EXPECT_NEAR(x, 40, 1e-5);
+    EXPECT_NEAR(y, 30 - 0.3f * 30 + 2, 1e-4);
+    EXPECT_NEAR(z, -40 + 0.3f * 40, 1e-4);
+
+    // A lap of the climb takes 180 units of distance, not the 160 on the ground.
+    start_racing();
+    race.distance = 179;
+    race.speed = 2;
+    race.yaw = race.moveAngle = PI / 2; // along the last segment, towards -x
+    step(false);
+    EXPECT_EQ(race.lineCrossings, 2);
+    EXPECT_NEAR(race.distance, 179 + race.speed - 180, 1e-3);
+}
+
 TEST_F(Race, AHeadOnHitStopsAndABusyMixerIsAskedAgain)
 {
     start_racing();
@@ -477,6 +655,24 @@ TEST_F(Race, CompletingLaps)
     EXPECT_TRUE(mixerLog.empty());
 }
 
+// After the finish the machine is put on the centre line heading along the
+// course, but this update's travel still follows the heading it had.
+TEST_F(Race, AfterTheFinishTheTravelIsProjectedBeforeTheHeadingIsSet)
+{
+    start_racing();
+    race.finished = 1;
+    race.lap = race.lineCrossings = 4;
+    race.distance = 100;
+    race.lateral = 5;
+    race.speed = 1;
+    race.yaw = race.moveAngle = 0.6f;
+    step(false);
+    EXPECT_EQ(race.moveAngle, 0);
+    EXPECT_EQ(race.yaw, 0);
+    EXPECT_EQ(race.lateral, 0);
+    EXPECT_NEAR(race.distance - 100, race.speed * std::cos(0.6f), 1e-5);
+}
+
 TEST_F(Race, AccelRetriesOnlyFiveSecondsAfterTheFinish)
 {
     struct Case {
@@ -484,8 +680,10 @@ TEST_F(Race, AccelRetriesOnlyFiveSecondsAfterTheFinish)
         bool pressed;
         bool retries;
     };
+    // 4.99 + dt is past 5; from 5 - dt the sum lands on 5 itself, not past it.
     const Case cases[] = {
-        {4.9f, true, false}, {4.99f, false, false}, {4.99f, true, true}, // 4.99 + dt is past 5
+        {4.9f, true, false},   {4.99f, false, false}, {4.99f, true, true},
+        {4.975f, true, false}, {5 - DT, true, false}, {4.986f, true, true},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -449,6 +449,18 @@ TEST_F(RaceViewTest, FourSecondsAfterTheFinishOnlyTheTimesShow)
 }
 
 // With the depth test off, a spark behind the machine still covers it.
+// A press swells the engine glow: the flare pulse grows it by half again.
+TEST_F(RaceViewTest, TheFlarePulseSwellsTheEngineGlow)
+{
+    race_until(-2.5f);
+    race.flarePulse = 0;
+    std::vector<uint8_t> calm = frame();
+    race.flarePulse = 0.5f;
+    std::vector<uint8_t> swollen = frame();
+    race.flarePulse = 0;
+    EXPECT_GT(difference(calm, swollen).count, 20);
+}
+
 TEST_F(RaceViewTest, SparksDrawOverTheMachine)
 {
     race_until(-2.5f);

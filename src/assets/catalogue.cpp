@@ -35,6 +35,13 @@ static const TextureEntry TEXTURE_ENTRIES[] = {
     {&texJingle, "jingle.png", GL_CLAMP},
 };
 
+static void assets_load_textures(unzFile archive)
+{
+    for (const TextureEntry& entry : TEXTURE_ENTRIES)
+        *entry.handle = texture_load(archive, entry.member, PNG_NOMIPMAPS, PNG_ALPHA, nullptr,
+                                     entry.wrap, GL_LINEAR, GL_LINEAR);
+}
+
 void assets_load()
 {
     unzFile archive = archive_open();
@@ -48,14 +55,20 @@ void assets_load()
     soundLap = sound_load(archive, "lap.ogg");
     soundSpark = sound_load(archive, "spark.ogg");
 
-    for (const TextureEntry& entry : TEXTURE_ENTRIES)
-        *entry.handle = texture_load(archive, entry.member, PNG_NOMIPMAPS, PNG_ALPHA, nullptr,
-                                     entry.wrap, GL_LINEAR, GL_LINEAR);
+    assets_load_textures(archive);
 
     modelMachine = model_load(archive, "machine1.3ds");
     modelGatepoll = model_load(archive, "gatepoll.3ds");
     // The poles wear the rails' texture.
     model_set_texture(modelGatepoll, "guard.png", texGuard);
 
+    archive_close(archive);
+}
+
+void assets_reload_textures()
+{
+    unzFile archive = archive_open();
+    assets_load_textures(archive);
+    model_set_texture(modelGatepoll, "guard.png", texGuard);
     archive_close(archive);
 }

@@ -32,3 +32,6 @@ extern Model3ds* modelGatepoll;
 // ---- Loading ------------------------------------------------------------------
 // Fills every handle, or ends the program on a missing archive or member.
 void assets_load();
+// Loads every texture again into a new GL context (the old names are gone with the
+// old context); the handles change.
+void assets_reload_textures();

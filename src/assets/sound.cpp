@@ -54,6 +54,30 @@ void sound_set_muted(bool muted)
     soundMixer.muted = muted;
 }
 
+void sound_set_silent(bool silent)
+{
+    if (!silent)
+        soundMixer.muted = false;
+    if (!soundMixer.open)
+        return;
+    int volume = silent ? 0 : MIX_MAX_VOLUME;
+    Mix_Volume(-1, volume);
+    Mix_VolumeMusic(volume);
+}
+
+void sound_pause(bool paused)
+{
+    if (!soundMixer.open)
+        return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 // ---- Loading ------------------------------------------------------------------
 
 Mix_Chunk* sound_load(unzFile archive, const char* name)

@@ -7,8 +7,8 @@
 
 // ---- The mixer ----------------------------------------------------------------
 struct SoundMixer {
-    bool open;  // the device is open; nothing reaches SDL_mixer while it is not
-    bool muted; // nothing new starts; what plays was halted when muting
+    bool open;   // the device is open; nothing reaches SDL_mixer while it is not
+    bool muted;  // nothing new starts; what plays was halted when muting
 };
 extern SoundMixer soundMixer;
 
@@ -18,6 +18,11 @@ extern SoundMixer soundMixer;
 bool sound_open();
 // Muting halts the music and every channel; unmuting lets the next sounds play.
 void sound_set_muted(bool muted);
+// M's switch: every channel and the music play on at no volume, or back at full
+// volume (which also ends a muted start).
+void sound_set_silent(bool silent);
+// Pauses every playing sound and the music where they are, or resumes them.
+void sound_pause(bool paused);
 
 // ---- Loading ------------------------------------------------------------------
 // Decoded whole; null when it does not decode or the mixer is closed. Ends the

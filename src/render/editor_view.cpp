@@ -3,6 +3,7 @@
 #include "render/editor_view.h"
 
 #include "app.h"
+#include "display.h"
 #include "editor.h"
 #include "input.h"
 #include "platform.h"
@@ -28,8 +29,7 @@ static void editor_view_camera()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(EDITOR_FOV_DEG, double(videoWidth) / double(videoHeight), EDITOR_NEAR,
-                   EDITOR_FAR);
+    gluPerspective(EDITOR_FOV_DEG, display_aspect(), EDITOR_NEAR, EDITOR_FAR);
     gluLookAt(0, EDITOR_EYE_HEIGHT, 0, 0, 0, 0, 0, 0, -1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -71,5 +71,4 @@ void render_editor()
     render_overlay_space();
     editor_view_tool_name();
     editor_view_message();
-    platform_swap_buffers();
 }

@@ -125,5 +125,4 @@ void render_intro()
     intro_bind_picture(c);
     intro_screen(c);
     intro_veil(c);
-    platform_swap_buffers();
 }

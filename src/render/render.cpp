@@ -2,6 +2,7 @@
 #include "render/render.h"
 
 #include "app.h"
+#include "display.h"
 #include "input.h"
 #include "platform.h"
 #include "race.h"
@@ -10,8 +11,10 @@
 #include "render/editor_view.h"
 #include "render/intro_view.h"
 #include "render/machine.h"
+#include "render/overlay.h"
 #include "render/sparks.h"
 #include "render/text.h"
+#include "shell.h"
 #include "stage.h"
 
 #include <GL/gl.h>
@@ -52,8 +55,7 @@ static void render_chase_camera()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(render_chase_fov(race.speed), double(videoWidth) / double(videoHeight),
-                   NEAR_PLANE, FAR_PLANE);
+    gluPerspective(render_chase_fov(race.speed), display_aspect(), NEAR_PLANE, FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     float px, py, pz;
@@ -121,7 +123,11 @@ static void render_sparks()
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    sparks_draw();
+    // A paused race shows its sparks as they stand.
+    if (shell.paused)
+        sparks_draw_still();
+    else
+        sparks_draw();
 }
 
 void render_overlay_space()
@@ -132,19 +138,12 @@ void render_overlay_space()
     glLoadIdentity();
 }
 
-void render_frame()
+static void render_race()
 {
-    render_frame_start();
-    if (gameMode == GAME_MODE_EDITOR) {
-        render_editor();
-        return;
-    }
-    if (gameMode == GAME_MODE_INTRO) {
-        render_intro();
-        return;
-    }
     if (hud_scene_hidden()) {
-        sparks_age(); // sparks age per frame drawn, seen or not
+        // Sparks age per frame drawn, seen or not; a paused race's stand still.
+        if (!shell.paused)
+            sparks_age();
     } else {
         render_chase_camera();
         render_light();
@@ -155,5 +154,17 @@ void render_frame()
     }
     render_overlay_space();
     hud_draw();
+}
+
+void render_frame()
+{
+    render_frame_start();
+    if (gameMode == GAME_MODE_EDITOR)
+        render_editor();
+    else if (gameMode == GAME_MODE_INTRO)
+        render_intro();
+    else
+        render_race();
+    overlay_draw();
     platform_swap_buffers();
 }

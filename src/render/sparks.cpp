@@ -17,11 +17,16 @@ void sparks_clear()
         s.active = 0;
 }
 
-void sparks_draw()
+void sparks_draw_still()
 {
     for (const Spark& s : sparks)
         if (s.active)
             render_spark(s);
+}
+
+void sparks_draw()
+{
+    sparks_draw_still();
     sparks_age();
 }
 

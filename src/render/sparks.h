@@ -18,6 +18,8 @@ extern Spark sparks[SPARK_COUNT];
 void sparks_clear();
 // Draws every active spark as a billboard and ages it by one frame.
 void sparks_draw();
+// Draws them without ageing: a paused race.
+void sparks_draw_still();
 // Ages every active spark by one frame, as drawing it would, without drawing.
 void sparks_age();
 void render_spark(const Spark& s);

@@ -104,8 +104,7 @@ void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap)
     std::snprintf(out, size, "%c%s", delta < 0 ? '-' : '+', time);
 }
 
-// One text item: glyphs of side k, the first one's corner at (k tx, k ty).
-static void hud_text(float k, float tx, float ty, const char* text)
+void hud_text(float k, float tx, float ty, const char* text)
 {
     glPushMatrix();
     glScalef(k, k, 1);
@@ -114,8 +113,7 @@ static void hud_text(float k, float tx, float ty, const char* text)
     glPopMatrix();
 }
 
-// Black over the whole screen with the given opacity.
-static void hud_fade(float alpha)
+void hud_fade(float alpha)
 {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 0, alpha);

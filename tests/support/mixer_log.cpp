@@ -1,4 +1,5 @@
-// mixer_log.cpp: recording stand-ins for SDL_mixer's play and halt calls.
+// mixer_log.cpp: recording stand-ins for SDL_mixer's play, halt, pause and volume
+// calls.
 #include "support/mixer_log.h"
 
 #include "assets/sound.h"
@@ -49,5 +50,38 @@ int Mix_HaltMusic(void)
 {
     mixerLog.push_back({"Mix_HaltMusic", nullptr, -1, 0});
     return 0;
+}
+
+void Mix_Pause(int channel)
+{
+    mixerLog.push_back({"Mix_Pause", nullptr, channel, 0});
+}
+
+void Mix_Resume(int channel)
+{
+    mixerLog.push_back({"Mix_Resume", nullptr, channel, 0});
+}
+
+void Mix_PauseMusic(void)
+{
+    mixerLog.push_back({"Mix_PauseMusic", nullptr, -1, 0});
+}
+
+void Mix_ResumeMusic(void)
+{
+    mixerLog.push_back({"Mix_ResumeMusic", nullptr, -1, 0});
+}
+
+// The volume goes into loops.
+int Mix_Volume(int channel, int volume)
+{
+    mixerLog.push_back({"Mix_Volume", nullptr, channel, volume});
+    return MIX_MAX_VOLUME;
+}
+
+int Mix_VolumeMusic(int volume)
+{
+    mixerLog.push_back({"Mix_VolumeMusic", nullptr, -1, volume});
+    return MIX_MAX_VOLUME;
 }
 }

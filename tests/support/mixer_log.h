@@ -1,5 +1,5 @@
-// mixer_log.h: the tests link these in place of SDL_mixer's play and halt calls,
-// so they can see which sounds the game starts and stops, and when.
+// mixer_log.h: the tests link these in place of SDL_mixer's play, halt, pause and
+// volume calls, so they can see which sounds the game starts and stops, and when.
 #pragma once
 
 #include <SDL/SDL_mixer.h>
@@ -11,7 +11,7 @@ struct MixerCall {
     std::string function; // "Mix_PlayChannelTimed", "Mix_PlayMusic", ...
     const void* handle;   // the chunk or music, null for halts
     int channel;          // channel argument (or halted channel), -1 if none
-    int loops;
+    int loops;            // or the volume set
 };
 
 // Every call since the last mixer_log_clear(), in order.

@@ -1,0 +1,90 @@
+// overlay.cpp: "Paused", the key table and "Sound off/on" over the current view.
+#include "render/overlay.h"
+
+#include "render/render.h"
+#include "render/text.h"
+#include "shell.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <string>
+
+static const float PAUSE_VEIL = 0.5f;  // opacity of the black over a paused race
+static const float TABLE_VEIL = 0.8f;  // and under the key table
+static const float PAUSED_SIZE = 0.1f; // glyph cell in device units
+static const float NOTICE_SIZE = 0.06f;
+static const float NOTICE_Y = -0.75f;   // device units: low in the middle
+static const float TABLE_SIZE = 0.045f; // glyph cell of the key table
+static const float TABLE_LEFT = -0.95f; // device units
+static const float TABLE_TOP = 0.85f;
+static const float TABLE_LINE = 1.6f;    // cells from one line to the next
+static const float TABLE_GAP = 0.5f;     // cells more between two keys
+static const int TABLE_TEXT_COLUMN = 15; // glyphs from the key to what it does
+
+// Text of glyphs of side k with its first corner at (x, y).
+static void overlay_text(float k, float x, float y, const char* text)
+{
+    hud_text(k, x / k, y / k, text);
+}
+
+// Centred across the picture.
+static void overlay_centred(float k, float y, const char* text)
+{
+    float cells = TEXT_ADVANCE * float(std::strlen(text) - 1) + 1;
+    overlay_text(k, -0.5f * cells * k, y, text);
+}
+
+// One key: its name, then what it does in each mode, one line each; a key that
+// does the same everywhere gets one line. Returns the y of the next key.
+static float overlay_key_row(const KeyRow& row, float y)
+{
+    const float step = TABLE_LINE * TABLE_SIZE;
+    const float textX = TABLE_LEFT + TABLE_TEXT_COLUMN * TEXT_ADVANCE * TABLE_SIZE;
+    overlay_text(TABLE_SIZE, TABLE_LEFT, y, row.key);
+    if (!std::strcmp(row.intro, row.race) && !std::strcmp(row.race, row.editor)) {
+        overlay_text(TABLE_SIZE, textX, y, row.race);
+        return y - step - TABLE_GAP * TABLE_SIZE;
+    }
+    const char* modes[3][2] = {
+        {"intro: ", row.intro}, {"race: ", row.race}, {"editor: ", row.editor}};
+    for (const auto& m : modes) {
+        if (!m[1][0])
+            continue;
+        overlay_text(TABLE_SIZE, textX, y, (std::string(m[0]) + m[1]).c_str());
+        y -= step;
+    }
+    return y - TABLE_GAP * TABLE_SIZE;
+}
+
+static void overlay_key_table()
+{
+    hud_fade(TABLE_VEIL);
+    glEnable(GL_TEXTURE_2D);
+    overlay_centred(PAUSED_SIZE, TABLE_TOP, "Keys");
+    float y = TABLE_TOP - 2 * PAUSED_SIZE;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++)
+        y = overlay_key_row(KEY_TABLE[i], y);
+}
+
+void overlay_draw()
+{
+    const char* notice = shell_notice();
+    if (!shell.paused && !shell.tableShown && !notice)
+        return;
+    render_overlay_space();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (shell.tableShown) {
+        overlay_key_table();
+    } else if (shell.paused) {
+        hud_fade(PAUSE_VEIL);
+        overlay_centred(PAUSED_SIZE, -0.5f * PAUSED_SIZE, "Paused");
+    }
+    glColor4f(1, 1, 1, 1);
+    if (notice)
+        overlay_centred(NOTICE_SIZE, NOTICE_Y, notice);
+}

@@ -1,0 +1,112 @@
+// shell.cpp: pause, mute, the key table and the display switches.
+#include "shell.h"
+
+#include "app.h"
+#include "assets/sound.h"
+#include "display.h"
+#include "platform.h"
+
+ShellState shell;
+
+static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Sound on" shows
+
+// Texts the bitmap font can draw: no "+", ";" or brackets.
+const KeyRow KEY_TABLE[] = {
+    {"Space", "skip to the next screen", "accelerate, after the finish race again",
+     "next point, held with Pan: Up/Down zoom"},
+    {"Left Shift", "", "", "previous point"},
+    {"Z", "", "brake", "hold: choose the tool with Up and Down"},
+    {"C", "", "open the editor", "apply the current tool"},
+    {"Left, Right", "", "steer", "move the point, or pan, along x"},
+    {"Up, Down", "", "raise or lower the camera", "move the point, or pan, along z"},
+    {"G", "", "hide or show the ghost", ""},
+    {"P", "", "pause and resume", ""},
+    {"F1", "this table", "this table, and pause", "this table"},
+    {"M", "sound off and on", "sound off and on", "sound off and on"},
+    {"F11, Alt-Enter", "full screen or window", "full screen or window", "full screen or window"},
+    {"Escape", "quit", "quit", "quit"},
+};
+const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
+
+void shell_set_paused(bool paused)
+{
+    if (paused == bool(shell.paused) || (paused && gameMode != GAME_MODE_RACE))
+        return;
+    shell.paused = paused;
+    shell.pausedByTable = 0;
+    sound_pause(paused);
+}
+
+void shell_toggle_mute()
+{
+    // A muted start counts as silent: M then brings the sound in.
+    shell.silent = !(shell.silent || soundMixer.muted);
+    sound_set_silent(shell.silent);
+    shell.noticeUntil = platform_ticks() + NOTICE_MS;
+}
+
+void shell_toggle_table()
+{
+    shell.tableShown = !shell.tableShown;
+    if (shell.tableShown && !shell.paused && gameMode == GAME_MODE_RACE) {
+        shell_set_paused(true);
+        shell.pausedByTable = 1;
+    } else if (!shell.tableShown && shell.pausedByTable) {
+        shell_set_paused(false);
+    }
+}
+
+const char* shell_notice()
+{
+    // Unsigned: right across the tick counter's wrap.
+    if (shell.noticeUntil == 0 || shell.noticeUntil - platform_ticks() > NOTICE_MS)
+        return nullptr;
+    return shell.silent ? "Sound off" : "Sound on";
+}
+
+static bool shell_key(const SDL_keysym& key)
+{
+    switch (key.sym) {
+    case SDLK_p:
+        shell_set_paused(!shell.paused);
+        return true;
+    case SDLK_m:
+        shell_toggle_mute();
+        return true;
+    case SDLK_F1:
+        shell_toggle_table();
+        return true;
+    case SDLK_F11:
+        display_toggle_fullscreen();
+        return true;
+    case SDLK_RETURN:
+        if (!(key.mod & KMOD_ALT))
+            return false;
+        display_toggle_fullscreen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool shell_handle_event(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        return shell_key(event.key.keysym);
+    case SDL_ACTIVEEVENT:
+        // Losing the keyboard (or the window) pauses; getting it back leaves the
+        // pause to the player, even one the key table made.
+        if ((event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) && !event.active.gain) {
+            shell_set_paused(true);
+            shell.pausedByTable = 0;
+            return true;
+        }
+        return false;
+    case SDL_VIDEORESIZE:
+        display_resize(event.resize.w, event.resize.h);
+        return true;
+    default:
+        return false;
+    }
+}

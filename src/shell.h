@@ -1,0 +1,41 @@
+// shell.h: what the player asks of the game around the race: pause, mute, the key
+// table and the display switches (P, M, F1, F11 and Alt+Enter), and what losing
+// the window's focus does.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+
+// ---- State --------------------------------------------------------------------
+struct ShellState {
+    int32_t paused;        // 1 while the race stands still: no input, no update
+    int32_t pausedByTable; // 1 when opening the key table paused it: closing resumes
+    int32_t tableShown;    // 1 while the key table covers the screen
+    int32_t silent;        // 1 while M has every sound and the music at no volume
+    Uint32 noticeUntil;    // ms of platform_ticks until which "Sound off/on" shows
+};
+extern ShellState shell;
+
+// ---- The key table (the README's, shown by F1) --------------------------------
+struct KeyRow {
+    const char* key;   // as the README names it
+    const char* intro; // what it does there; "" for nothing
+    const char* race;
+    const char* editor;
+};
+extern const KeyRow KEY_TABLE[];
+extern const int KEY_TABLE_ROWS;
+
+// ---- Events -------------------------------------------------------------------
+// Acts on an event of the shell's own (its keys, focus, window size); false for
+// any other, which the game leaves alone.
+bool shell_handle_event(const SDL_Event& event);
+// Pauses or resumes a race, with every playing sound and the music. Outside a race
+// nothing pauses.
+void shell_set_paused(bool paused);
+void shell_toggle_mute();
+// Shows or hides the key table; in a race, showing it pauses.
+void shell_toggle_table();
+// "Sound off" or "Sound on" for a moment after M, else null.
+const char* shell_notice();

@@ -1,0 +1,324 @@
+// test_shell.cpp: pause, mute, the key table and the letterbox: a paused race
+// stands exactly still and goes on as if never stopped.
+#include "app.h"
+#include "assets/catalogue.h"
+#include "assets/sound.h"
+#include "display.h"
+#include "input.h"
+#include "platform.h"
+#include "race.h"
+#include "render/render.h"
+#include "render/sparks.h"
+#include "shell.h"
+#include "stage.h"
+#include "support/gl_offscreen.h"
+#include "support/mixer_log.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+Uint32 fakeTicks = 0;
+Uint32 fake_ticks()
+{
+    return fakeTicks;
+}
+
+SDL_Event key_down(SDLKey key, SDLMod mod = KMOD_NONE)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event focus(bool gained)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_ACTIVEEVENT;
+    e.active.gain = gained;
+    e.active.state = SDL_APPINPUTFOCUS;
+    return e;
+}
+
+// A race on the shipped course, drawn off-screen, on a tick source the test sets.
+struct Shell : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(gl_offscreen_begin(640, 480));
+        app_gl_init();
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_U8, 2, 1024), 0);
+        soundMixer = SoundMixer{true, false};
+        assets_load();
+    }
+    static void TearDownTestSuite()
+    {
+        Mix_CloseAudio();
+        SDL_Quit();
+    }
+    void SetUp() override
+    {
+        // The race's frames are drawn in a corner: the pictures checked here are
+        // drawn at full size.
+        glViewport(0, 0, 8, 6);
+        platform_set_tick_source(fake_ticks);
+        fakeTicks = 100000;
+        shell = ShellState{};
+        soundMixer = SoundMixer{true, false};
+        input_set_default_bindings();
+        input_reset();
+        app_mode_reset();
+        stage_load();
+        ASSERT_TRUE(race_enter());
+        mixer_log_clear();
+    }
+    void TearDown() override
+    {
+        shell = ShellState{};
+        std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
+        platform_set_tick_source(nullptr);
+        sparks_clear();
+    }
+    // One turn of the main loop, 16 ms after the last. The keys follow the race
+    // clock, so a paused run meets the same ones; while paused the player steers.
+    void turn()
+    {
+        Uint8* keys = SDL_GetKeyState(nullptr);
+        keys[SDLK_SPACE] = 1;
+        keys[SDLK_LEFT] = race.clock > 1 && race.clock < 3;
+        keys[SDLK_RIGHT] = shell.paused;
+        fakeTicks += 16;
+        app_frame_step();
+    }
+};
+
+} // namespace
+
+TEST_F(Shell, APausedRaceStandsStillAndGoesOnAsIfNeverStopped)
+{
+    // Without a pause: 8 s from the entry, steering left from 1 s to 3 s.
+    for (int i = 0; i < 520; i++)
+        turn();
+    RaceState unpaused = race;
+    int unpausedFrames = frameIndex;
+    ASSERT_GT(race.clock, 1.5f);
+    ASSERT_GT(race.speed, 0.05f); // moving, after a scrape along the wall
+
+    app_mode_reset();
+    ASSERT_TRUE(race_enter());
+    input_reset();
+    for (int i = 0; i < 400; i++) // racing, steering left
+        turn();
+    sparks[0] = {1, 0, 0, 0, texSpark[0], 3};
+    shell_handle_event(key_down(SDLK_p));
+    ASSERT_EQ(shell.paused, 1);
+    EXPECT_EQ(mixer_log_count("Mix_Pause"), 1);
+    EXPECT_EQ(mixer_log_count("Mix_PauseMusic"), 1);
+    RaceState before = race;
+    Spark sparksBefore[SPARK_COUNT];
+    std::memcpy(sparksBefore, sparks, sizeof sparks);
+    int framesBefore = frameIndex;
+    for (int i = 0; i < 5 * 62; i++) // five seconds, and the player steers meanwhile
+        turn();
+    EXPECT_EQ(std::memcmp(&race, &before, sizeof race), 0) << "the race moved while paused";
+    EXPECT_EQ(std::memcmp(sparks, sparksBefore, sizeof sparks), 0) << "sparks aged while paused";
+    EXPECT_EQ(frameIndex, framesBefore);
+
+    shell_handle_event(key_down(SDLK_p));
+    ASSERT_EQ(shell.paused, 0);
+    EXPECT_EQ(mixer_log_count("Mix_Resume"), 1);
+    EXPECT_EQ(mixer_log_count("Mix_ResumeMusic"), 1);
+    for (int i = 0; i < 120; i++)
+        turn();
+    EXPECT_EQ(frameIndex, unpausedFrames);
+    EXPECT_EQ(race.clock, unpaused.clock);
+    EXPECT_EQ(race.distance, unpaused.distance);
+    EXPECT_EQ(race.lateral, unpaused.lateral);
+    EXPECT_EQ(race.speed, unpaused.speed);
+    EXPECT_EQ(race.yaw, unpaused.yaw);
+}
+
+TEST_F(Shell, WhatPausesAndWhatResumes)
+{
+    struct Step {
+        SDL_Event event;
+        int paused, table;
+    };
+    const Step raceSteps[] = {
+        {focus(false), 1, 0}, // losing the focus pauses
+        {focus(true), 1, 0},  // getting it back does not resume
+        {key_down(SDLK_p), 0, 0},
+        {key_down(SDLK_F1), 1, 1}, // the table pauses a race
+        {key_down(SDLK_F1), 0, 0}, // and closing it resumes
+        {key_down(SDLK_p), 1, 0},
+        {key_down(SDLK_F1), 1, 1},
+        {key_down(SDLK_F1), 1, 0}, // paused before the table: stays paused
+        {key_down(SDLK_p), 0, 0},
+        {key_down(SDLK_F1), 1, 1},
+        {focus(false), 1, 1},
+        {key_down(SDLK_F1), 1, 0}, // a focus loss meanwhile keeps the pause
+        {key_down(SDLK_p, KMOD_LSHIFT), 0, 0},
+    };
+    int n = 0;
+    for (const Step& s : raceSteps) {
+        n++;
+        EXPECT_EQ(shell_handle_event(s.event), s.event.type == SDL_KEYDOWN || !s.event.active.gain)
+            << "step " << n;
+        EXPECT_EQ(shell.paused, s.paused) << "step " << n;
+        EXPECT_EQ(shell.tableShown, s.table) << "step " << n;
+    }
+    EXPECT_FALSE(shell_handle_event(key_down(SDLK_z)));
+    EXPECT_FALSE(shell_handle_event(key_down(SDLK_RETURN)));
+    EXPECT_EQ(shell.paused, 0);
+
+    // Outside a race nothing pauses; the table still shows.
+    for (int mode : {GAME_MODE_EDITOR, GAME_MODE_INTRO}) {
+        gameMode = mode;
+        shell_handle_event(key_down(SDLK_p));
+        shell_handle_event(focus(false));
+        shell_handle_event(key_down(SDLK_F1));
+        EXPECT_EQ(shell.paused, 0) << "mode " << mode;
+        EXPECT_EQ(shell.tableShown, 1) << "mode " << mode;
+        shell_handle_event(key_down(SDLK_F1));
+    }
+    EXPECT_EQ(mixer_log_count("Mix_Pause"), 4);
+    EXPECT_EQ(mixer_log_count("Mix_Resume"), 4);
+}
+
+TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
+{
+    EXPECT_EQ(shell_notice(), nullptr);
+    shell_handle_event(key_down(SDLK_m));
+    ASSERT_EQ(mixerLog.size(), 2u);
+    EXPECT_EQ(mixerLog[0].function, "Mix_Volume");
+    EXPECT_EQ(mixerLog[0].channel, -1);
+    EXPECT_EQ(mixerLog[0].loops, 0);
+    EXPECT_EQ(mixerLog[1].function, "Mix_VolumeMusic");
+    EXPECT_EQ(mixerLog[1].loops, 0);
+    EXPECT_STREQ(shell_notice(), "Sound off");
+    fakeTicks += 1999;
+    EXPECT_STREQ(shell_notice(), "Sound off");
+    fakeTicks += 2;
+    EXPECT_EQ(shell_notice(), nullptr);
+    shell_handle_event(key_down(SDLK_m));
+    EXPECT_EQ(mixerLog[2].loops, MIX_MAX_VOLUME);
+    EXPECT_EQ(mixerLog[3].loops, MIX_MAX_VOLUME);
+    EXPECT_STREQ(shell_notice(), "Sound on");
+    // Near the tick counter's wrap the notice still ends.
+    fakeTicks = 0xFFFFFF00u;
+    shell_handle_event(key_down(SDLK_m));
+    fakeTicks += 0x200;
+    EXPECT_STREQ(shell_notice(), "Sound off");
+    fakeTicks += 2000;
+    EXPECT_EQ(shell_notice(), nullptr);
+
+    // After a muted start (--mute), M brings the sound in.
+    shell = ShellState{};
+    soundMixer.muted = true;
+    shell_handle_event(key_down(SDLK_m));
+    EXPECT_STREQ(shell_notice(), "Sound on");
+    EXPECT_FALSE(soundMixer.muted);
+    EXPECT_EQ(mixerLog.back().loops, MIX_MAX_VOLUME);
+}
+
+TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
+{
+    for (int i = 0; i < 100; i++)
+        turn();
+    glViewport(0, 0, 640, 480);
+    frameIndex = 7;
+    render_frame();
+    std::vector<uint8_t> running = gl_offscreen_pixels();
+    render_frame();
+    EXPECT_EQ(gl_offscreen_pixels(), running) << "nothing shown, nothing drawn over";
+    shell_set_paused(true);
+    render_frame();
+    std::vector<uint8_t> paused = gl_offscreen_pixels();
+    long sumRunning = 0, sumPaused = 0;
+    int brightMiddle = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            size_t i = (size_t(y) * 640 + x) * 4;
+            bool middle = y > 220 && y < 260 && x > 260 && x < 380;
+            if (middle) {
+                brightMiddle += paused[i] > 200 && paused[i + 1] > 200 && paused[i + 2] > 200;
+                continue;
+            }
+            sumRunning += running[i] + running[i + 1] + running[i + 2];
+            sumPaused += paused[i] + paused[i + 1] + paused[i + 2];
+        }
+    EXPECT_NEAR(double(sumPaused) / double(sumRunning), 0.5, 0.05);
+    EXPECT_GT(brightMiddle, 100) << "no \"Paused\" in the middle";
+}
+
+TEST(Letterbox, LargestCentredFourByThree)
+{
+    struct Case {
+        int w, h;
+        Viewport want;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 720, {160, 0, 960, 720}},
+        {800, 800, {0, 100, 800, 600}},
+        {1000, 700, {33, 0, 933, 700}},
+        {1920, 1440, {0, 0, 1920, 1440}},
+        {1, 1, {0, 0, 1, 1}},
+        {0, 0, {0, 0, 1, 1}},
+        {5, 1, {2, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Viewport v = display_letterbox(c.w, c.h);
+        EXPECT_EQ(v.x, c.want.x) << c.w << "x" << c.h;
+        EXPECT_EQ(v.y, c.want.y) << c.w << "x" << c.h;
+        EXPECT_EQ(v.width, c.want.width) << c.w << "x" << c.h;
+        EXPECT_EQ(v.height, c.want.height) << c.w << "x" << c.h;
+    }
+}
+
+// The README's key table and the one F1 shows are one table.
+TEST(KeyTable, TheReadmeListsTheSameKeys)
+{
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream readme(std::string(source) + "/README.md");
+    ASSERT_TRUE(readme.good());
+    std::string line;
+    while (std::getline(readme, line) && line != "### Keys") {
+    }
+    std::vector<std::string> rows;
+    bool inTable = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("|", 0) != 0) {
+            if (inTable)
+                break;
+            continue;
+        }
+        inTable = true;
+        rows.push_back(line);
+    }
+    ASSERT_EQ(int(rows.size()), KEY_TABLE_ROWS + 2); // the header and its rule
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& k = KEY_TABLE[i];
+        std::string want =
+            std::string("| ") + k.key + " | " + k.intro + " | " + k.race + " | " + k.editor + " |";
+        // Empty cells are written "| |".
+        for (size_t at; (at = want.find("|  |")) != std::string::npos;)
+            want.replace(at, 4, "| |");
+        EXPECT_EQ(rows[i + 2], want);
+    }
+}
