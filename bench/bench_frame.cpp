@@ -11,6 +11,7 @@
 #include "input.h"
 #include "offscreen_game.h"
 #include "race.h"
+#include "records.h"
 #include "render/render.h"
 #include "stage.h"
 #include "support/gl_offscreen.h"
@@ -81,9 +82,8 @@ void setup()
 }
 
 // Racing frames only: after the finish a new race starts, off the clock.
-void BM_RaceFrame(benchmark::State& state)
+void race_frames(benchmark::State& state)
 {
-    setup();
     int races = 0;
     for (auto _ : state) {
         frame();
@@ -95,6 +95,28 @@ void BM_RaceFrame(benchmark::State& state)
         }
     }
     state.counters["finishes"] = races;
+}
+
+// The run is recorded for a ghost, but no ghost is drawn.
+void BM_RaceFrame(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 0;
+    race_frames(state);
+}
+
+// The same with the ghost of a race finished beforehand (off the clock) drawn:
+// the driving is the same, so the ghost keeps close to the machine, in view.
+void BM_RaceFrameGhost(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 1;
+    if (records.course.ghost.empty()) {
+        while (!race.finished)
+            frame();
+        start_race();
+    }
+    race_frames(state);
 }
 
 // The renderer's floor: a clear and one textured quad over the whole picture.
@@ -151,4 +173,5 @@ BENCHMARK(BM_RaceFrameLongCourse)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameGhost)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 // Once per process; later calls do nothing.
 inline void bench_offscreen_game()
 {
@@ -19,6 +21,10 @@ inline void bench_offscreen_game()
         return;
     done = true;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Finished races save records: into a scratch folder, not the user's.
+    static char data[] = "/tmp/zorvane-bench-XXXXXX";
+    if (mkdtemp(data))
+        setenv("XDG_DATA_HOME", data, 1);
     SDL_Init(SDL_INIT_AUDIO);
     sound_open();
     gl_offscreen_begin(videoWidth, videoHeight);

@@ -9,6 +9,7 @@
 #include "intro.h"
 #include "platform.h"
 #include "race.h"
+#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "settings.h"
@@ -161,6 +162,8 @@ static bool app_drain_events()
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
             return true;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
+            records_toggle_ghost();
         shell_handle_event(event);
     }
     return false;

@@ -4,6 +4,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "input.h"
+#include "records.h"
 #include "render/sparks.h"
 #include "stage.h"
 
@@ -67,6 +68,7 @@ bool race_enter()
     const StagePoint& p0 = stage.points[0];
     const StagePoint& p1 = stage.points[1];
     race.yaw = race.moveAngle = std::atan2(-(p1.x - p0.x), -(p1.z - p0.z));
+    records_race_enter();
     return true;
 }
 
@@ -245,6 +247,7 @@ ModeChange race_step(float dt)
     race.distance = nd;
     race.lateral = nl;
     race_cross_start_line();
+    records_race_step();
 
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;

@@ -19,6 +19,7 @@ const KeyRow KEY_TABLE[] = {
     {"C", "", "open the editor", "apply the current tool"},
     {"Left, Right", "", "steer", "move the point, or pan, along x"},
     {"Up, Down", "", "raise or lower the camera", "move the point, or pan, along z"},
+    {"G", "", "hide or show the ghost", ""},
     {"P", "", "pause and resume", ""},
     {"F1", "this table", "this table, and pause", "this table"},
     {"M", "sound off and on", "sound off and on", "sound off and on"},

@@ -399,7 +399,17 @@ bool model_set_texture(Model3ds* model, const char* textureFile, GLuint textureI
     return false;
 }
 
-void model_draw(const Model3ds* model)
+// A material colour with its opacity replaced.
+static const float* model_faded(const float colour[4], float alpha, float out[4])
+{
+    out[0] = colour[0];
+    out[1] = colour[1];
+    out[2] = colour[2];
+    out[3] = alpha;
+    return out;
+}
+
+void model_draw(const Model3ds* model, float alpha)
 {
     if (!model)
         return;
@@ -410,8 +420,11 @@ void model_draw(const Model3ds* model)
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     for (const Material3ds& material : model->materials) {
+        // Lit colours take their opacity from the diffuse colour alone.
+        float faded[4];
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material.ambient);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material.diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE,
+                     alpha >= 1 ? material.diffuse : model_faded(material.diffuse, alpha, faded));
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material.specular);
         if (material.textureId != 0) {
             glEnable(GL_TEXTURE_2D);
@@ -421,4 +434,7 @@ void model_draw(const Model3ds* model)
                        material.triangles.data());
         glDisable(GL_TEXTURE_2D);
     }
+    // Whatever is lit next without its own material sees what an opaque draw leaves.
+    if (alpha < 1 && !model->materials.empty())
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, model->materials.back().diffuse);
 }

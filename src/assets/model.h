@@ -55,5 +55,7 @@ void model_build_material_lists(Model3ds* model);
 bool model_set_texture(Model3ds* model, const char* textureFile, GLuint textureId);
 
 // ---- Drawing ------------------------------------------------------------------
-// Draws at the current modelview; a null model draws nothing.
-void model_draw(const Model3ds* model);
+// Draws at the current modelview; a null model draws nothing. Below 1, alpha
+// replaces the materials' opacity (the caller sets up blending); the GL material
+// is left as an opaque draw leaves it.
+void model_draw(const Model3ds* model, float alpha = 1);

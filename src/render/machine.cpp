@@ -58,9 +58,9 @@ static void machine_glow(float g)
 }
 
 // Three kites through the model's z axis, reaching backwards along +z.
-static void machine_flame(float g, float w)
+static void machine_flame(float g, float w, float speed)
 {
-    glScalef(g, g, (1 + w) * race.speed);
+    glScalef(g, g, (1 + w) * speed);
     for (int blade = 0; blade < BLADE_COUNT; blade++) {
         glBegin(GL_QUADS);
         glTexCoord2f(0.3f, 0.3f);
@@ -76,24 +76,28 @@ static void machine_flame(float g, float w)
     }
 }
 
-void render_machine()
+static const float GHOST_ALPHA = 0.4f; // opacity of the ghost's body and flames
+
+// The body, then glow and flames at every engine marker; alpha below 1 for the
+// ghost, drawn translucent over what is already there.
+static void machine_draw(float speed, float flarePulse, float alpha)
 {
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    model_draw(modelMachine);
+    model_draw(modelMachine, alpha);
 
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    glColor4f(1, 1, 1, 1);
+    glColor4f(1, 1, 1, alpha);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, texFlair);
 
     // frameIndex taken as radians jumps a radian per update: a flicker, not a swing.
     float w = 0.1f * std::sin(float(frameIndex));
-    float g = 1 + w + race.flarePulse;
+    float g = 1 + w + flarePulse;
     int objects = modelMachine ? int(modelMachine->objects.size()) : 0;
     for (int i = 0; i < objects; i++) {
         float anchor[3];
@@ -102,7 +106,24 @@ void render_machine()
         glPushMatrix();
         glTranslatef(anchor[0], anchor[1], anchor[2]);
         machine_glow(g);
-        machine_flame(g, w);
+        machine_flame(g, w, speed);
         glPopMatrix();
     }
+}
+
+void render_machine()
+{
+    machine_draw(race.speed, race.flarePulse, 1);
+}
+
+void render_machine_ghost(float speed)
+{
+    // Its own faces only, and nothing hidden behind it: the ghost leaves no depth.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    machine_draw(speed, 0, GHOST_ALPHA);
+    glDepthMask(GL_TRUE);
+    glColor4f(1, 1, 1, 1);
 }

@@ -1,10 +1,13 @@
-// machine.h: the player's machine with its engine glow and flames.
+// machine.h: the player's machine and the ghost's, with engine glow and flames.
 #pragma once
 
 struct Model3ds;
 
 // Draws in the machine's own frame, which the race view has set up.
 void render_machine();
+// The ghost's machine, likewise placed: translucent, writing no depth, its flames
+// as long as its speed (world units per update) makes them.
+void render_machine_ghost(float speed);
 
 // True for an engine marker's object name: one that begins with "eng.".
 bool machine_is_engine_marker(const char* name);

@@ -6,6 +6,7 @@
 #include "input.h"
 #include "platform.h"
 #include "race.h"
+#include "records.h"
 #include "render/course.h"
 #include "render/editor_view.h"
 #include "render/intro_view.h"
@@ -85,16 +86,32 @@ static void render_light()
     glEnd();
 }
 
-// Yawed about +y, then rolled about -z in the yawed frame.
-static void render_machine_at_race()
+// Yawed about +y, then rolled about -z in the yawed frame; pop the matrix after.
+static void render_place_machine(float distance, float lateral, float yaw, float bank)
 {
     float px, py, pz;
-    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    stage_world_pos(distance, lateral, 0, &px, &py, &pz);
     glPushMatrix();
     glTranslatef(px, py, pz);
-    glRotatef(race.yaw * RAD_TO_DEG, 0, 1, 0);
-    glRotatef(race.bank * RAD_TO_DEG, 0, 0, -1);
+    glRotatef(yaw * RAD_TO_DEG, 0, 1, 0);
+    glRotatef(bank * RAD_TO_DEG, 0, 0, -1);
+}
+
+static void render_machine_at_race()
+{
+    render_place_machine(race.distance, race.lateral, race.yaw, race.bank);
     render_machine();
+    glPopMatrix();
+}
+
+// The best race's machine where it was at this race clock, when there is one.
+static void render_ghost()
+{
+    GhostSample g;
+    if (!records.ghostShown || !records_ghost_at(race.clock, &g))
+        return;
+    render_place_machine(g.distance, g.lateral, g.yaw, g.bank);
+    render_machine_ghost(g.speed);
     glPopMatrix();
 }
 
@@ -132,6 +149,7 @@ static void render_race()
         render_light();
         render_course(-1);
         render_machine_at_race();
+        render_ghost();
         render_sparks();
     }
     render_overlay_space();

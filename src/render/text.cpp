@@ -4,6 +4,7 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "race.h"
+#include "records.h"
 
 #include <GL/gl.h>
 
@@ -11,15 +12,16 @@
 #include <cmath>
 #include <cstdio>
 
-static const int FONT_GRID = 16;             // glyph cells per row and per column
-static const int HUD_TEXT_SIZE = 256;        // bytes of every formatted HUD text
-static const float COUNTDOWN_FROM = -3;      // s: the first number shows from here
-static const float GO_SHOWN_FOR = 1;         // s after the start signal
-static const float FINISH_FADE_FROM = 2;     // s after the finish
-static const float RETRY_PROMPT_FROM = 5;    // s after the finish: also when Accel retries
-static const int RETRY_BLINK_PERIOD = 20;    // updates
-static const int RETRY_BLINK_HIDDEN = 10;    // shown while frameIndex mod period exceeds this
-static const float START_FADE_UNTIL = -3.5f; // s of race clock
+static const int FONT_GRID = 16;                   // glyph cells per row and per column
+static const int HUD_TEXT_SIZE = 256;              // bytes of every formatted HUD text
+static const float COUNTDOWN_FROM = -3;            // s: the first number shows from here
+static const float GO_SHOWN_FOR = 1;               // s after the start signal
+static const float FINISH_FADE_FROM = 2;           // s after the finish
+static const float RETRY_PROMPT_FROM = 5;          // s after the finish: also when Accel retries
+static const int RETRY_BLINK_PERIOD = 20;          // updates
+static const int RETRY_BLINK_HIDDEN = 10;          // shown while frameIndex mod period exceeds this
+static const float START_FADE_UNTIL = -3.5f;       // s of race clock
+static const float SMALL_TEXT = 0.1f * 0.6666667f; // glyph side of the lap times
 
 void text_draw(const char* text)
 {
@@ -92,6 +94,14 @@ int hud_listed_laps(const RaceState& r)
     int listed = std::min(r.lap, r.lapCount + 1) - 1;
     int stored = int(sizeof r.lapTimes / sizeof r.lapTimes[0]);
     return std::clamp(listed, 0, stored);
+}
+
+void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap)
+{
+    float delta = lapTime - bestLap;
+    char time[32];
+    hud_format_time(time, sizeof time, std::fabs(delta));
+    std::snprintf(out, size, "%c%s", delta < 0 ? '-' : '+', time);
 }
 
 void hud_text(float k, float tx, float ty, const char* text)
@@ -174,6 +184,43 @@ static void hud_times()
     glPopMatrix();
 }
 
+// The best race time as this race began, under the three lap-time rows at their
+// size, aligned with the race time.
+static void hud_best()
+{
+    if (records.startBest <= 0)
+        return;
+    char time[32], text[HUD_TEXT_SIZE];
+    hud_format_time(time, sizeof time, records.startBest);
+    std::snprintf(text, sizeof text, "Best %s", time);
+    hud_text(SMALL_TEXT, 6, 8, text);
+}
+
+// The lap just completed against the best lap, under the banner, green when faster.
+static void hud_lap_delta()
+{
+    int done = race.lap - 2;
+    if (race.lapBannerTime <= 0 || records.course.bestLap <= 0 || done < 0 || done > 2)
+        return;
+    char text[HUD_TEXT_SIZE];
+    hud_lap_delta_text(text, sizeof text, race.lapTimes[done], records.course.bestLap);
+    if (text[0] == '-')
+        glColor4f(0.4f, 1, 0.4f, 1);
+    else
+        glColor4f(1, 0.45f, 0.4f, 1);
+    hud_text(SMALL_TEXT, -3, -0.6f, text);
+    glColor4f(1, 1, 1, 1);
+}
+
+static void hud_new_record()
+{
+    if (!race.finished || !records.beaten)
+        return;
+    glColor4f(1, 0.85f, 0.2f, 1);
+    hud_text(0.1f, -3.3f, 2, "New record!");
+    glColor4f(1, 1, 1, 1);
+}
+
 // The finish fade's opacity: from nothing at FINISH_FADE_FROM to black 2 s later.
 static float hud_finish_fade()
 {
@@ -193,6 +240,7 @@ void hud_draw()
     } else {
         hud_countdown();
         hud_laps_to_go();
+        hud_lap_delta();
         hud_speed();
         if (race.sinceFinish > FINISH_FADE_FROM)
             hud_fade(hud_finish_fade());
@@ -201,6 +249,8 @@ void hud_draw()
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");
     hud_times();
+    hud_best();
+    hud_new_record();
     if (race.clock < START_FADE_UNTIL)
         hud_fade(1 - (race.clock + 5) * 0.6666667f);
 }

@@ -22,6 +22,9 @@ void hud_speed_text(char* out, size_t size, float speed);
 float hud_shown_time(const RaceState& r);
 // How many lap times are listed under it: the laps completed in this race.
 int hud_listed_laps(const RaceState& r);
+// A lap time against the best lap: "-" and the gain when faster, else "+" and
+// the loss, in the race time's format ("-0'00\"412").
+void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap);
 // One text item: glyphs of side k, the first one's corner at (k tx, k ty).
 void hud_text(float k, float tx, float ty, const char* text);
 // Black over the whole picture with this opacity; leaves texturing off and the

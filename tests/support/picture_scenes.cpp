@@ -7,6 +7,7 @@
 #include "input.h"
 #include "intro.h"
 #include "race.h"
+#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "stage.h"
@@ -19,6 +20,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 static const float FRAME_SECONDS = 0.016f;
 static const float LOOK_AHEAD = 40;        // world units along the course
@@ -56,10 +61,19 @@ static int active_sparks()
     return n;
 }
 
+// The scenes' records live in a scratch folder of their own (picture_scenes_begin).
+static std::string recordsHome;
+
 // No key held from an earlier scene; the sparks' textures are drawn at random,
-// and the same seed gives the same sparks.
-static void new_race()
+// and the same seed gives the same sparks. Unless kept, no records either: a
+// finish in one pass must not show in the next.
+static void new_race(bool keepRecords = false)
 {
+    if (!keepRecords) {
+        std::error_code ignored;
+        std::filesystem::remove_all(recordsHome + "/zorvane", ignored);
+        records.loaded = 0;
+    }
     Uint8* keys = SDL_GetKeyState(nullptr);
     std::fill(keys, keys + SDLK_LAST, 0);
     std::srand(1);
@@ -85,9 +99,10 @@ static void picture_area(bool whole)
 // before that is the picture. The frames on the way update and draw as they
 // would on screen, but into one pixel: that is most of the drawing's cost and
 // changes nothing else.
-template <typename Drive, typename Done> static bool race_until(Drive drive, Done done)
+template <typename Drive, typename Done>
+static bool race_until(Drive drive, Done done, bool keepRecords = false)
 {
-    new_race();
+    new_race(keepRecords);
     int frames = 0;
     picture_area(false);
     while (!done() && frames < FRAME_LIMIT) {
@@ -101,7 +116,7 @@ template <typename Drive, typename Done> static bool race_until(Drive drive, Don
         return false;
     }
     // Again, the same race: the last frame drawn in full.
-    new_race();
+    new_race(keepRecords);
     picture_area(false);
     for (int i = 0; i < frames; i++) {
         if (i == frames - 1)
@@ -142,6 +157,19 @@ static bool scene_finish_black()
 {
     return race_until([] { autopilot(0, true); },
                       [] { return race.sinceFinish >= 5.2f && frameIndex % 20 > 10; });
+}
+
+// A race a moment behind the ghost of a finished one, the best time shown.
+static bool scene_ghost()
+{
+    new_race();
+    picture_area(false);
+    for (int i = 0; i < FRAME_LIMIT && !race.finished; i++) {
+        autopilot(0, true);
+        frame();
+    }
+    return race.finished && race_until([] { autopilot(0, race.clock > 0.15f); },
+                                       [] { return race.clock >= 2.2f; }, true);
 }
 
 // The whole course from above, a point selected, a message fading in the corner.
@@ -193,6 +221,7 @@ const PictureScene PICTURE_SCENES[] = {
     {"race-finish.png", true, scene_finish},
     {"editor.png", true, scene_editor},
     {"intro-title.png", true, scene_intro},
+    {"race-ghost.png", true, scene_ghost},
     {"race-start.png", false, scene_start},
     {"race-finish-black.png", false, scene_finish_black},
     {"intro-black.png", false, scene_intro_black},
@@ -201,6 +230,15 @@ const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENE
 
 bool picture_scenes_begin()
 {
+    char home[] = "/tmp/zorvane-pictures-XXXXXX";
+    if (!mkdtemp(home))
+        return false;
+    recordsHome = home;
+    setenv("XDG_DATA_HOME", home, 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(recordsHome, ignored);
+    });
     if (!gl_offscreen_begin(videoWidth, videoHeight))
         return false;
     app_gl_init();

@@ -1,0 +1,338 @@
+// records.cpp: course digest, records file reader and writer, the update rule,
+// and recording and replaying the ghost.
+#include "records.h"
+
+#include "platform.h"
+#include "race.h"
+#include "stage.h"
+
+#include <zlib.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0};
+
+static const size_t SAMPLE_FLOATS = 6;
+static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
+static const float LONGEST_TIME = 24 * 3600; // s; longer times are not believed
+
+// ---- Course identity ------------------------------------------------------------
+
+static uint64_t records_fnv(uint64_t h, uint32_t word)
+{
+    for (int i = 0; i < 4; i++) {
+        h ^= (word >> (8 * i)) & 0xff;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+static uint32_t records_float_bits(float v)
+{
+    v = v + 0.0f; // -0 becomes +0
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+uint64_t records_digest()
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = records_fnv(h, uint32_t(stage.points.size()));
+    for (const StagePoint& p : stage.points) {
+        const float shape[4] = {p.x, p.y, p.z, p.halfWidth};
+        for (float v : shape)
+            h = records_fnv(h, records_float_bits(v));
+    }
+    return h;
+}
+
+std::string records_path(uint64_t digest)
+{
+    std::string dir = platform_data_dir();
+    if (dir.empty())
+        return "";
+    char name[64];
+    std::snprintf(name, sizeof name, "/records-%016llx.bin", (unsigned long long)digest);
+    return dir + name;
+}
+
+// ---- The file -------------------------------------------------------------------
+
+static void records_put32(std::string* out, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        out->push_back(char((v >> (8 * i)) & 0xff));
+}
+
+static void records_put_float(std::string* out, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    records_put32(out, bits);
+}
+
+static uint32_t records_get32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+static float records_get_float(const std::string& bytes, size_t at)
+{
+    uint32_t bits = records_get32(bytes, at);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+static uint32_t records_crc(const std::string& bytes, size_t length)
+{
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(length)));
+}
+
+std::string records_encode(const CourseRecords& r)
+{
+    std::string out;
+    records_put32(&out, RECORDS_MAGIC);
+    records_put32(&out, RECORDS_VERSION);
+    records_put32(&out, uint32_t(r.digest));
+    records_put32(&out, uint32_t(r.digest >> 32));
+    records_put_float(&out, r.bestRace);
+    records_put_float(&out, r.bestLap);
+    records_put32(&out, uint32_t(r.ghost.size()));
+    records_put32(&out, 0);
+    for (const GhostSample& s : r.ghost) {
+        const float values[SAMPLE_FLOATS] = {s.clock, s.distance, s.lateral,
+                                             s.yaw,   s.bank,     s.speed};
+        for (float v : values)
+            records_put_float(&out, v);
+    }
+    records_put32(&out, records_crc(out, out.size()));
+    return out;
+}
+
+static bool records_refuse(std::string* why, const char* reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+static bool records_time_ok(float t)
+{
+    return t >= 0 && t < LONGEST_TIME; // false for NaN too
+}
+
+// Finite values, clocks that never go back.
+static bool records_ghost_ok(const std::vector<GhostSample>& ghost)
+{
+    float last = -LONGEST_TIME;
+    for (const GhostSample& s : ghost) {
+        const float values[SAMPLE_FLOATS] = {s.clock, s.distance, s.lateral,
+                                             s.yaw,   s.bank,     s.speed};
+        for (float v : values)
+            if (!std::isfinite(v))
+                return false;
+        if (s.clock < last)
+            return false;
+        last = s.clock;
+    }
+    return true;
+}
+
+static std::vector<GhostSample> records_get_samples(const std::string& bytes, size_t count)
+{
+    std::vector<GhostSample> ghost(count);
+    for (size_t i = 0; i < count; i++) {
+        size_t at = RECORDS_HEADER_BYTES + i * SAMPLE_BYTES;
+        float v[SAMPLE_FLOATS];
+        for (size_t k = 0; k < SAMPLE_FLOATS; k++)
+            v[k] = records_get_float(bytes, at + 4 * k);
+        ghost[i] = GhostSample{v[0], v[1], v[2], v[3], v[4], v[5]};
+    }
+    return ghost;
+}
+
+bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* out, std::string* why)
+{
+    if (bytes.size() < RECORDS_HEADER_BYTES + 4)
+        return records_refuse(why, "too short");
+    if (records_get32(bytes, 0) != RECORDS_MAGIC)
+        return records_refuse(why, "not a records file");
+    if (records_get32(bytes, 4) != RECORDS_VERSION)
+        return records_refuse(why, "unknown version");
+    size_t count = records_get32(bytes, 24);
+    if (count > GHOST_MAX_SAMPLES)
+        return records_refuse(why, "too many ghost samples");
+    if (bytes.size() != RECORDS_HEADER_BYTES + count * SAMPLE_BYTES + 4)
+        return records_refuse(why, "wrong length");
+    if (records_crc(bytes, bytes.size() - 4) != records_get32(bytes, bytes.size() - 4))
+        return records_refuse(why, "checksum mismatch");
+    uint64_t fileDigest = records_get32(bytes, 8) | uint64_t(records_get32(bytes, 12)) << 32;
+    if (fileDigest != digest)
+        return records_refuse(why, "records of another course");
+    CourseRecords r{digest, records_get_float(bytes, 16), records_get_float(bytes, 20),
+                    records_get_samples(bytes, count)};
+    if (!records_time_ok(r.bestRace) || !records_time_ok(r.bestLap))
+        return records_refuse(why, "bad time");
+    if (!records_ghost_ok(r.ghost) || (r.bestRace == 0 && !r.ghost.empty()))
+        return records_refuse(why, "bad ghost");
+    *out = std::move(r);
+    return true;
+}
+
+bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why)
+{
+    *missing = false;
+    std::string path = records_path(digest);
+    struct stat st;
+    // A missing file, or a missing folder on the way, is a course never finished.
+    if (path.empty() || (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))) {
+        *missing = true;
+        *out = CourseRecords{digest, 0, 0, {}};
+        return true;
+    }
+    std::string bytes;
+    if (!platform_read_file(path, RECORDS_MAX_BYTES, &bytes, why))
+        return false;
+    if (records_decode(bytes, digest, out, why))
+        return true;
+    if (why)
+        *why = path + ": " + *why;
+    return false;
+}
+
+bool records_write(const CourseRecords& r, std::string* why)
+{
+    std::string dir = platform_data_dir();
+    if (dir.empty())
+        return records_refuse(why, "no data folder (HOME and XDG_DATA_HOME are unset)");
+    if (!platform_make_dirs(dir)) {
+        if (why)
+            *why = dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string bytes = records_encode(r);
+    return platform_write_file(records_path(r.digest), bytes.data(), bytes.size(), why);
+}
+
+// ---- The update rule ------------------------------------------------------------
+
+static bool records_beats(float time, float record)
+{
+    return time > 0 && (record <= 0 || time < record);
+}
+
+int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int laps,
+                  const std::vector<GhostSample>& run)
+{
+    int beaten = 0;
+    if (records_beats(raceTime, r->bestRace)) {
+        beaten |= RECORD_RACE;
+        r->bestRace = raceTime;
+        r->ghost = run;
+    }
+    for (int i = 0; i < laps; i++) {
+        if (records_beats(lapTimes[i], r->bestLap)) {
+            beaten |= RECORD_LAP;
+            r->bestLap = lapTimes[i];
+        }
+    }
+    return beaten;
+}
+
+// ---- A race ---------------------------------------------------------------------
+
+void records_race_enter()
+{
+    records.run.clear();
+    records.beaten = 0;
+    records.closed = 0;
+    uint64_t digest = records_digest();
+    records.startBest = records.course.bestRace;
+    if (records.loaded && records.course.digest == digest)
+        return;
+    records.loaded = 1;
+    bool missing = false;
+    std::string why;
+    if (!records_read(digest, &records.course, &missing, &why)) {
+        std::fprintf(stderr, "zorvane: records ignored: %s\n", why.c_str());
+        records.course = CourseRecords{digest, 0, 0, {}};
+    }
+    records.startBest = records.course.bestRace;
+}
+
+static void records_close_race()
+{
+    records.closed = 1;
+    int laps = std::min(race.lapCount, int(sizeof race.lapTimes / sizeof race.lapTimes[0]));
+    // A run too long to keep whole leaves no ghost rather than half of one.
+    std::vector<GhostSample> run;
+    if (records.run.size() <= GHOST_MAX_SAMPLES)
+        run.swap(records.run);
+    int held = (records.course.bestRace > 0 ? RECORD_RACE : 0) |
+               (records.course.bestLap > 0 ? RECORD_LAP : 0);
+    int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run);
+    records.beaten = set & held;
+    std::string why;
+    if (set && !records_write(records.course, &why))
+        std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
+}
+
+void records_race_step()
+{
+    if (records.closed || race.clock < 0)
+        return;
+    if (records.run.size() <= GHOST_MAX_SAMPLES)
+        records.run.push_back(
+            GhostSample{race.clock, race.distance, race.lateral, race.yaw, race.bank, race.speed});
+    if (race.finished)
+        records_close_race();
+}
+
+void records_toggle_ghost()
+{
+    records.ghostShown = !records.ghostShown;
+}
+
+// The angle from a to b the short way round.
+static float records_turn(float a, float b)
+{
+    return std::remainder(b - a, 6.2831853f);
+}
+
+bool records_ghost_at(float clock, GhostSample* out)
+{
+    const std::vector<GhostSample>& g = records.course.ghost;
+    if (g.empty() || clock < g.front().clock || clock > g.back().clock)
+        return false;
+    auto later = std::upper_bound(g.begin(), g.end(), clock,
+                                  [](float c, const GhostSample& s) { return c < s.clock; });
+    if (later == g.end()) {
+        *out = g.back();
+        return true;
+    }
+    const GhostSample& a = *(later - 1);
+    const GhostSample& b = *later;
+    float t = (clock - a.clock) / (b.clock - a.clock);
+    float along = b.distance - a.distance;
+    // Across the start line the distance wraps: hold the earlier sample there.
+    if (std::fabs(along) > stage.totalLength * 0.5f)
+        along = 0;
+    *out = GhostSample{clock,
+                       a.distance + t * along,
+                       a.lateral + t * (b.lateral - a.lateral),
+                       a.yaw + t * records_turn(a.yaw, b.yaw),
+                       a.bank + t * (b.bank - a.bank),
+                       a.speed + t * (b.speed - a.speed)};
+    return true;
+}

@@ -1,0 +1,92 @@
+// records.h: the best race and lap times of each course and the ghost of the
+// best race, kept in one file per course under the player's data folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Types --------------------------------------------------------------------
+// The machine at the end of one race update, as the ghost draws it.
+struct GhostSample {
+    float clock;    // s of race clock after the update
+    float distance; // world units along the course from point 0
+    float lateral;  // world units from the centre line, left positive
+    float yaw;      // rad; heading of the nose
+    float bank;     // rad; drawn roll
+    float speed;    // world units per update: the flames' length
+};
+
+// What a records file holds for one course.
+struct CourseRecords {
+    uint64_t digest;                // the course's digest (records_digest)
+    float bestRace;                 // s; 0 for none
+    float bestLap;                  // s; 0 for none
+    std::vector<GhostSample> ghost; // the best race, start signal to finish; may be empty
+};
+
+enum RecordBeaten { RECORD_RACE = 1, RECORD_LAP = 2 };
+
+struct RecordsState {
+    CourseRecords course;         // records of the course being raced
+    std::vector<GhostSample> run; // this race so far, from the start signal
+    float startBest;              // s; best race time when this race began, 0 for none
+    int32_t beaten;               // RecordBeaten bits of records this finish beat
+    int32_t closed;               // 1 once this race's finish has been judged
+    int32_t ghostShown;           // 0 after G hides the ghost, 1 after it shows it
+    int32_t loaded;               // 1 once course holds the file of course.digest
+};
+extern RecordsState records;
+
+constexpr uint32_t RECORDS_MAGIC = 0x5a565243; // "ZVRC" little-endian
+constexpr uint32_t RECORDS_VERSION = 1;
+constexpr size_t GHOST_MAX_SAMPLES = 40000; // over ten minutes of 16 ms updates
+constexpr size_t RECORDS_HEADER_BYTES = 32; // magic .. sample count
+constexpr size_t RECORDS_MAX_BYTES = RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 + 4;
+
+// ---- Course identity ------------------------------------------------------------
+// FNV-1a (64 bits) over the point count and each point's x, y, z and halfWidth
+// bit patterns in course order, -0 taken as +0: the values that shape the race.
+// The course file prints two decimals and reads them back to the same floats, so
+// a dumped and reloaded course keeps its digest.
+uint64_t records_digest();
+// "<data dir>/records-<16 hex digits>.bin"; empty when there is no data folder.
+std::string records_path(uint64_t digest);
+
+// ---- The file -------------------------------------------------------------------
+// Little-endian: magic, version, digest (8 bytes), best race, best lap, sample
+// count, reserved zero, then six floats per sample and a CRC-32 of all before it.
+std::string records_encode(const CourseRecords& r);
+// Fills *out from untrusted bytes; false (out untouched) with the reason in *why
+// for a wrong size, magic, version, digest, count, checksum or value.
+bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* out,
+                    std::string* why);
+// Reads the course's file; false with the reason for a bad one. A missing file is
+// no records (true, *missing set).
+bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why);
+// Writes the file safely into the data folder, created when missing; false with
+// the reason when any step failed, the old file then untouched.
+bool records_write(const CourseRecords& r, std::string* why);
+
+// ---- The update rule ------------------------------------------------------------
+// RecordBeaten bits of the records a finished race sets: a time beats a record
+// strictly (a tie keeps the record and its ghost), any time sets a missing one,
+// race and best lap judged apart. Applies them to *r; the ghost goes with the race
+// record.
+int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int laps,
+                  const std::vector<GhostSample>& run);
+
+// ---- A race ---------------------------------------------------------------------
+// At race entry: the records of the course in memory (read when the course
+// differs from the last one raced; a bad file is said on stderr and ignored).
+void records_race_enter();
+// After each race update: records the machine from the start signal and, at the
+// finish, judges the race and saves what it set (a failed save said on stderr).
+// Only records that existed count as beaten: a first finish shows no "New record!".
+void records_race_step();
+// G: hides or shows the ghost.
+void records_toggle_ghost();
+// Where the ghost is at a race clock, interpolated between samples; false before
+// its first sample, after its last, or with no ghost.
+bool records_ghost_at(float clock, GhostSample* out);

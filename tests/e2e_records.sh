@@ -1,0 +1,60 @@
+#!/bin/bash
+# Records across runs: a race finished by a scripted driver (the game's own race
+# and records code, headless) leaves its records in the data home; the game
+# started again in that home shows the best time under the race time and the
+# ghost driving off from the start, and G hides the ghost.
+# Usage: e2e_records.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
+set -u
+GAME="$1"
+TOOLS="$3"
+. "$2/tests/support/e2e_lib.sh"
+e2e_setup
+
+read -r TIME SAMPLES <<<"$("$TOOLS/race_finish")" || e2e_fail "the scripted race did not finish"
+ls "$XDG_DATA_HOME"/zorvane/records-*.bin >/dev/null 2>&1 || e2e_fail "no records file was written"
+echo "ok: a finished race ($TIME s, $SAMPLES ghost samples) saved its records"
+
+shot() { # regions... : prints the regions' mean colours and brightest channels
+    "$TOOLS/xshot" "$E2E_WINDOW" "$@"
+}
+
+e2e_start "$GAME"
+e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
+sleep 0.5
+for _ in 1 2 3 4 5 6 7; do
+    e2e_key space
+    sleep 0.2
+done
+sleep 2.5 # past the fade in from black
+# "Best 1'..." at two-thirds size, from (0.4, 0.53) up to 0.6: pixels 448 on, 96 to 112 down.
+read -r _ _ _ max <<<"$(shot 448 96 620 112)"
+[ "$max" -ge 200 ] || e2e_fail "no best time under the race time (brightest $max)"
+echo "ok: the best time shows under the race time"
+
+# The machine stands at the start; once the signal has gone only the ghost moves
+# in the band ahead of it. Hidden, shown, hidden again: the ghost is there when
+# the two hidden pictures agree and the shown one differs (a countdown number
+# changing in between makes the three inconclusive, and the next try follows).
+ghost_band() { shot 120 150 520 270; }
+e2e_key g
+found=""
+for _ in $(seq 60); do
+    hidden=$(ghost_band)
+    e2e_key g
+    shown=$(ghost_band)
+    e2e_key g
+    hidden_again=$(ghost_band)
+    if [ "$hidden" = "$hidden_again" ] && [ "$shown" != "$hidden" ]; then
+        found=1
+        break
+    fi
+done
+[ -n "$found" ] || e2e_fail "no ghost ahead of the start: $shown / $hidden"
+echo "ok: the ghost drives ahead ($shown), G hides it ($hidden)"
+"$TOOLS/xshot" "$E2E_WINDOW" --save "$E2E_DIR/ghost.ppm" 0 0 1 1 >/dev/null
+
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC: $(cat "$E2E_DIR/game.log")"
+! grep -q "records" "$E2E_DIR/game.log" || e2e_fail "the records were refused: $(cat "$E2E_DIR/game.log")"
+echo "ok: records and ghost raced again at the next start"

@@ -1,0 +1,36 @@
+// race_finish.cpp: finishes one race on the shipped course headless, driven by a
+// script that holds Accel and steers at the centre line ahead, so the game's own
+// code saves the records and ghost into $XDG_DATA_HOME. Prints the race time.
+// Usage: race_finish
+#include "input.h"
+#include "race.h"
+#include "records.h"
+#include "stage.h"
+
+#include <cmath>
+#include <cstdio>
+
+static const float FRAME_SECONDS = 0.016f;
+static const float LOOK_AHEAD = 25; // world units
+static const float GAIN = 4;        // steer per radian of heading error
+static const int UPDATE_LIMIT = 62 * 300;
+
+int main()
+{
+    stage_load();
+    if (!race_enter())
+        return 1;
+    for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
+        float mx, my, mz, tx, ty, tz;
+        stage_world_pos(race.distance, race.lateral, 0, &mx, &my, &mz);
+        stage_world_pos(race.distance + LOOK_AHEAD, 0, 0, &tx, &ty, &tz);
+        float error = std::remainder(std::atan2(-(tx - mx), -(tz - mz)) - race.yaw, 6.2831853f);
+        controls.held[BIND_ACCEL] = 1;
+        controls.steer = std::fmax(-1.0f, std::fmin(1.0f, -error * GAIN));
+        race_step(FRAME_SECONDS);
+    }
+    if (!race.finished)
+        return 1;
+    std::printf("%.3f %zu\n", double(race.totalTime), records.course.ghost.size());
+    return 0;
+}
