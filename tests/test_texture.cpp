@@ -45,9 +45,10 @@ static std::string png_encode_interlaced(const Picture& picture)
     std::vector<png_bytep> rows(picture.height);
     for (uint32_t y = 0; y < picture.height; y++)
         rows[y] = const_cast<png_bytep>(&picture.pixels[size_t(y) * picture.width * channels]);
-    int color = channels == 4   ? PNG_COLOR_TYPE_RGBA
-                : channels == 3 ? PNG_COLOR_TYPE_RGB
-                                : PNG_COLOR_TYPE_GRAY;
+    // volatile: libpng may jump back to the setjmp below.
+    volatile int color = channels == 4   ? PNG_COLOR_TYPE_RGBA
+                         : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                         : PNG_COLOR_TYPE_GRAY;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
