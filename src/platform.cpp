@@ -127,14 +127,12 @@ static bool platform_write_all(int fd, const void* data, size_t size)
 }
 
 // Where the new bytes go: the file a link at path names, else path itself. The
-// mode the new file gets: the old file's, or what a new file would get.
+// mode the new file gets: the old file's, or 0 for what creating it gives.
 static bool platform_write_target(const std::string& path, std::string* target, mode_t* mode,
                                   std::string* why)
 {
     *target = path;
-    mode_t mask = umask(0);
-    umask(mask);
-    *mode = 0666 & ~mask;
+    *mode = 0;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return errno == ENOENT || platform_fail(why, path);
@@ -171,11 +169,12 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
     // a leftover of a crashed run with this number is ours to replace.
     std::string temp = target + ".tmp." + std::to_string(getpid());
     unlink(temp.c_str());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Created as any new file (the umask applies); the browser's umask cannot be read.
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return platform_fail(why, temp);
     bool ok = platform_write_all(fd, data, size) || platform_fail(why, temp);
-    ok = ok && (fchmod(fd, mode) == 0 || platform_fail(why, temp));
+    ok = ok && (mode == 0 || fchmod(fd, mode) == 0 || platform_fail(why, temp));
     ok = ok && (fsync(fd) == 0 || platform_fail(why, temp));
     ok = (close(fd) == 0 || platform_fail(why, temp)) && ok;
     ok = ok && (std::rename(temp.c_str(), target.c_str()) == 0 || platform_fail(why, target));
