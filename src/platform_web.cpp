@@ -7,19 +7,20 @@
 #include <cmath>
 
 static bool (*webFrame)() = nullptr;
-static Uint32 webPeriod = 0;
-static Uint32 webLastStart = 0;
+static double webPeriod = 0;    // ms
+static double webLastStart = 0; // ms, page time
 static bool webStarted = false;
 
-// One browser callback: a frame, unless the last one started too recently.
+// One browser callback: a frame, unless the last one started too recently. Judged
+// on the page's fine clock: the whole milliseconds of the ticks can make two frame
+// starts 16 ticks but less than 16 ms apart.
 static void platform_web_tick()
 {
-    Uint32 now = platform_ticks();
-    if (webStarted && now - webLastStart < webPeriod)
+    double startMs = emscripten_get_now();
+    if (webStarted && startMs - webLastStart < webPeriod)
         return;
     webStarted = true;
-    webLastStart = now;
-    double startMs = emscripten_get_now();
+    webLastStart = startMs;
     if (webFrame()) {
         EM_ASM({ Module.zorvane.frameDone($0); }, startMs);
         return;
