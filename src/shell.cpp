@@ -10,7 +10,7 @@ ShellState shell;
 
 static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Sound on" shows
 
-// Texts the bitmap font can draw: no "+", ";" or brackets.
+// Texts the bitmap font can draw: no ";" or brackets.
 const KeyRow KEY_TABLE[] = {
     {"Space", "skip to the next screen", "accelerate, after the finish race again",
      "next point, held with Pan: Up/Down zoom"},
