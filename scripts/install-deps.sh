@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian 12 packages a command needs: "play" only what building and
 # playing the game need, "test" (the default) also everything for the tests,
-# benchmarks, asset generators, screenshots, fuzzing and the install checks.
-# Skips the work when everything is present already.
-# Usage: scripts/install-deps.sh [play|test]
+# benchmarks, asset generators, screenshots, fuzzing and the install checks; "web"
+# what the browser build and its test need. Skips the work when everything is
+# present already.
+# Usage: scripts/install-deps.sh [play|test|web]
 set -eu
 
 PLAY="cmake g++ pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libgl1-mesa-dev \
@@ -11,11 +12,13 @@ libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev libpng-dev"
 TEST="$PLAY libvorbis-dev libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev \
 libosmesa6-dev xvfb xauth xdotool libx11-dev clang libclang-rt-14-dev clang-format \
 desktop-file-utils appstream man-db"
+WEB="emscripten chromium dpkg-dev python3 cmake make nodejs"
 
 case "${1:-test}" in
 play) PACKAGES="$PLAY" ;;
 test) PACKAGES="$TEST" ;;
-*) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+web) PACKAGES="$WEB" ;;
+*) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -11,24 +11,6 @@ OUT="$ROOT/build-web"
 DEPS="$OUT/deps"
 JOBS=$(nproc)
 
-install_packages() {
-    packages="emscripten chromium dpkg-dev python3 cmake make nodejs"
-    missing=""
-    for p in $packages; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-            missing="$missing $p"
-        fi
-    done
-    [ -z "$missing" ] && return 0
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    echo "installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    # shellcheck disable=SC2086
-    $SUDO apt-get install -y -qq --no-install-recommends $missing
-}
-
 # The mirror and suite the machine's apt already uses, for a deb-src line.
 debian_mirror() {
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -89,7 +71,7 @@ build_deps() {
     touch "$DEPS/built"
 }
 
-install_packages
+"$ROOT/scripts/install-deps.sh" web
 # Debian's emscripten runs node scripts that need Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs
 build_deps
