@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 static const int FONT_GRID = 16;                   // glyph cells per row and per column
 static const int HUD_TEXT_SIZE = 256;              // bytes of every formatted HUD text
@@ -23,21 +24,23 @@ static const int RETRY_BLINK_HIDDEN = 10;          // shown while frameIndex mod
 static const float START_FADE_UNTIL = -3.5f;       // s of race clock
 static const float SMALL_TEXT = 0.1f * 0.6666667f; // glyph side of the lap times
 
-void text_draw(const char* text)
+static const int TEXT_BATCH_MAX = 128; // glyphs sent as one batch; longer texts go one by one
+
+// The glyph's cell in the font picture: left, right, bottom, top.
+static void text_cell(unsigned char c, float* s0, float* s1, float* t0, float* t1)
 {
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texFont);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    // Bytes above 127 fall in the lower half of the picture, which holds no glyphs.
-    for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
-        float s0 = float(*c % FONT_GRID) / FONT_GRID;
-        float s1 = float(*c % FONT_GRID + 1) / FONT_GRID;
-        float t0 = float(*c / FONT_GRID) / FONT_GRID;
-        float t1 = float(*c / FONT_GRID + 1) / FONT_GRID;
+    *s0 = float(c % FONT_GRID) / FONT_GRID;
+    *s1 = float(c % FONT_GRID + 1) / FONT_GRID;
+    *t0 = float(c / FONT_GRID) / FONT_GRID;
+    *t1 = float(c / FONT_GRID + 1) / FONT_GRID;
+}
+
+// One draw per glyph, moved along by the modelview.
+static void text_draw_glyphs(const unsigned char* text)
+{
+    for (const unsigned char* c = text; *c; c++) {
+        float s0, s1, t0, t1;
+        text_cell(*c, &s0, &s1, &t0, &t1);
         glBegin(GL_QUADS);
         glTexCoord2f(s0, t1);
         glVertex2d(0, 0);
@@ -50,6 +53,73 @@ void text_draw(const char* text)
         glEnd();
         glTranslatef(TEXT_ADVANCE, 0, 0);
     }
+}
+
+// Under an identity projection, a modelview that only scales x and y and
+// translates takes a cell corner (0 or 1, 0 or 1, 0, 1) to the translation plus
+// 0 or the scale: one rounded sum, the same however the GL orders the products.
+static bool text_corners_exact(const float* modelview, const float* projection)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* m = modelview;
+    return std::equal(identity, identity + 16, projection) && m[1] == 0 && m[2] == 0 && m[3] == 0 &&
+           m[4] == 0 && m[6] == 0 && m[7] == 0 &&
+           std::all_of(m + 8, m + 12, [](float v) { return std::isfinite(v); });
+}
+
+// All glyphs as one draw, at the very positions the per-glyph draws give: each
+// glyph's origin is read back from the GL after the same translations, so the
+// modelview also ends where the per-glyph draws leave it.
+static void text_draw_batch(const unsigned char* text, size_t length, const float* m)
+{
+    float origin[TEXT_BATCH_MAX];
+    for (size_t i = 0; i < length; i++) {
+        float now[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, now);
+        origin[i] = now[12];
+        glTranslatef(TEXT_ADVANCE, 0, 0);
+    }
+    float y0 = m[13], y1 = m[5] + m[13], z = m[14], w = m[15];
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    for (size_t i = 0; i < length; i++) {
+        float s0, s1, t0, t1;
+        text_cell(text[i], &s0, &s1, &t0, &t1);
+        float x0 = origin[i], x1 = m[0] + origin[i];
+        glTexCoord2f(s0, t1);
+        glVertex4f(x0, y0, z, w);
+        glTexCoord2f(s1, t1);
+        glVertex4f(x1, y0, z, w);
+        glTexCoord2f(s1, t0);
+        glVertex4f(x1, y1, z, w);
+        glTexCoord2f(s0, t0);
+        glVertex4f(x0, y1, z, w);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+void text_draw(const char* text)
+{
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texFont);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    // Bytes above 127 fall in the lower half of the picture, which holds no glyphs.
+    const unsigned char* glyphs = (const unsigned char*)text;
+    size_t length = std::strlen(text);
+    float modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // A draw per glyph costs the software renderer far more than its pixels.
+    if (length > 0 && length <= size_t(TEXT_BATCH_MAX) && text_corners_exact(modelview, projection))
+        text_draw_batch(glyphs, length, modelview);
+    else
+        text_draw_glyphs(glyphs);
 }
 
 void hud_format_time(char* out, size_t size, float t)
