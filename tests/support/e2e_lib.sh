@@ -36,11 +36,12 @@ e2e_xvfb() {
     e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
 }
 
-# Starts a private Xvfb and a scratch working directory; both go on exit.
+# Starts a private Xvfb (given any extra server arguments) and a scratch working
+# directory; both go on exit.
 e2e_setup() {
     E2E_DIR=$(mktemp -d /tmp/zorvane-e2e-XXXXXX)
     trap e2e_cleanup EXIT
-    e2e_xvfb
+    e2e_xvfb "$@"
     export DISPLAY="$E2E_NEW_DISPLAY"
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
     # The player's files go to the scratch directory, never the real home.

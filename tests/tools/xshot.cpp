@@ -1,6 +1,7 @@
 // xshot.cpp: reads a window's pixels and prints the mean colour of regions, so
 // end-to-end tests can check a picture by regions rather than whole images.
 // Usage: xshot WINDOW_ID [--save FILE.ppm] X0 Y0 X1 Y1 [X0 Y0 X1 Y1 ...]
+// WINDOW_ID "root" reads the whole screen, as a full-screen game shows it.
 // Prints one "R G B MAX" line per region: the mean colour (0..255) and the
 // brightest channel of any pixel in it; the corners are inclusive-exclusive.
 #include <X11/Xlib.h>
@@ -44,7 +45,9 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
-    Window window = Window(std::strtoul(argv[1], nullptr, 0));
+    Window window = std::strcmp(argv[1], "root") == 0
+                        ? DefaultRootWindow(display)
+                        : Window(std::strtoul(argv[1], nullptr, 0));
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         return 1;
