@@ -2,9 +2,11 @@
 #include "shell.h"
 
 #include "app.h"
+#include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "display.h"
 #include "platform.h"
+#include "race.h"
 
 ShellState shell;
 
@@ -40,9 +42,17 @@ void shell_set_paused(bool paused)
 void shell_toggle_mute()
 {
     // A muted start counts as silent: M then brings the sound in.
+    bool startedMuted = soundMixer.muted;
     shell.silent = !(shell.silent || soundMixer.muted);
     sound_set_silent(shell.silent);
     shell.noticeUntil = platform_ticks() + NOTICE_MS;
+    // The muted start left out the race's music, which runs from the start signal
+    // to the finish: it comes in now, from its beginning.
+    if (startedMuted && gameMode == GAME_MODE_RACE && race.clock >= 0 && !race.finished) {
+        sound_play_music(music);
+        if (shell.paused)
+            sound_pause(true);
+    }
 }
 
 void shell_toggle_table()

@@ -236,6 +236,43 @@ TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
     EXPECT_EQ(mixerLog.back().loops, MIX_MAX_VOLUME);
 }
 
+// The race's music runs from the start signal to the finish; after a muted start
+// M brings it in only inside that stretch, paused if the race is.
+TEST_F(Shell, UnmutingAMutedStartBringsInTheRacesMusic)
+{
+    const struct {
+        const char* when;
+        float clock;
+        int finished, paused;
+        bool plays;
+    } cases[] = {
+        {"during the countdown", -1.5f, 0, 0, false},
+        {"after the start signal", 10, 0, 0, true},
+        {"paused after the signal", 10, 0, 1, true},
+        {"after the finish", 70, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        shell = ShellState{};
+        soundMixer.muted = true;
+        race.clock = c.clock;
+        race.finished = c.finished;
+        if (c.paused)
+            shell_set_paused(true);
+        mixer_log_clear();
+        shell_handle_event(key_down(SDLK_m));
+        EXPECT_EQ(mixer_log_count("Mix_PlayMusic"), c.plays ? 1 : 0) << c.when;
+        if (c.plays) {
+            EXPECT_EQ(mixerLog.back().function, c.paused ? "Mix_PauseMusic" : "Mix_PlayMusic")
+                << c.when;
+        }
+        // Unmuting what was only silent leaves the playing music alone.
+        mixer_log_clear();
+        shell_handle_event(key_down(SDLK_m));
+        shell_handle_event(key_down(SDLK_m));
+        EXPECT_EQ(mixer_log_count("Mix_PlayMusic"), 0) << c.when;
+    }
+}
+
 TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
 {
     for (int i = 0; i < 100; i++)
