@@ -100,6 +100,9 @@ int input_apply_controls(const std::string& text, const char* name, FILE* report
 void input_load_controls();
 // The current table in the file's own syntax.
 void input_print_controls(FILE* out);
+// A control's key as the key table names it: "Space", "Left Shift", "X"; "no key"
+// when controls.conf gave it only gamepad sources.
+std::string input_key_label(int control);
 
 // ---- Binding values -----------------------------------------------------------
 float input_binding_value(const InputBinding& binding);  // raw, -1..1

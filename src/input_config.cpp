@@ -358,3 +358,16 @@ void input_print_controls(FILE* out)
         std::fprintf(out, "%s\n", line.c_str());
     }
 }
+
+std::string input_key_label(int control)
+{
+    const InputBinding& b = bindings[control];
+    std::string name = input_binding_bound(b) ? key_name(b.code) : "";
+    if (name.empty())
+        return "no key";
+    // controls.conf's names in the README's capitals: "left shift" is "Left Shift".
+    for (size_t i = 0; i < name.size(); i++)
+        if (i == 0 || name[i - 1] == ' ')
+            name[i] = char(std::toupper((unsigned char)name[i]));
+    return name;
+}

@@ -5,6 +5,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "display.h"
+#include "input.h"
 #include "platform.h"
 #include "race.h"
 
@@ -29,6 +30,22 @@ const KeyRow KEY_TABLE[] = {
     {"Escape", "quit", "quit", "quit"},
 };
 const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
+
+// The rows that name controls, in the table's order; -1 where a row names one.
+static const int ROW_CONTROLS[][2] = {
+    {BIND_ACCEL, -1}, {BIND_PREV, -1},         {BIND_BRAKE, -1},
+    {BIND_EDIT, -1},  {BIND_LEFT, BIND_RIGHT}, {BIND_UP, BIND_DOWN},
+};
+
+std::string shell_key_label(int row)
+{
+    if (row >= int(sizeof ROW_CONTROLS / sizeof ROW_CONTROLS[0]))
+        return KEY_TABLE[row].key;
+    std::string label = input_key_label(ROW_CONTROLS[row][0]);
+    if (ROW_CONTROLS[row][1] >= 0)
+        label += ", " + input_key_label(ROW_CONTROLS[row][1]);
+    return label;
+}
 
 void shell_set_paused(bool paused)
 {

@@ -6,6 +6,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // ---- State --------------------------------------------------------------------
 struct ShellState {
@@ -26,6 +27,9 @@ struct KeyRow {
 };
 extern const KeyRow KEY_TABLE[];
 extern const int KEY_TABLE_ROWS;
+// A row's key as the game reads it now: a control's row names the key controls.conf
+// gave it ("X" for a brake moved there), the others their own key.
+std::string shell_key_label(int row);
 
 // ---- Events -------------------------------------------------------------------
 // Acts on an event of the shell's own (its keys, focus, window size); false for

@@ -303,6 +303,23 @@ TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
     EXPECT_GT(brightMiddle, 100) << "no \"Paused\" in the middle";
 }
 
+// The table's first column follows controls.conf: with the defaults it is the
+// README's, and a remapped control shows its own key.
+TEST(KeyTable, RowsNameTheKeysControlsConfGave)
+{
+    input_set_default_bindings();
+    for (int i = 0; i < KEY_TABLE_ROWS; i++)
+        EXPECT_EQ(shell_key_label(i), KEY_TABLE[i].key) << "row " << i;
+    ASSERT_EQ(input_apply_controls("brake = key x\nleft = key a\naccelerate = button 0\n"
+                                   "previous = key keypad 1\n",
+                                   "controls.conf", stderr),
+              0);
+    const char* want[] = {"no key", "Keypad 1", "X", "C", "A, Right", "Up, Down", "G"};
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(shell_key_label(i), want[i]) << "row " << i;
+    input_set_default_bindings();
+}
+
 TEST(Letterbox, LargestCentredFourByThree)
 {
     struct Case {

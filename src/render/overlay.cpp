@@ -37,11 +37,12 @@ static void overlay_centred(float k, float y, const char* text)
 
 // One key: its name, then what it does in each mode, one line each; a key that
 // does the same everywhere gets one line. Returns the y of the next key.
-static float overlay_key_row(const KeyRow& row, float y)
+static float overlay_key_row(int index, float y)
 {
+    const KeyRow& row = KEY_TABLE[index];
     const float step = TABLE_LINE * TABLE_SIZE;
     const float textX = TABLE_LEFT + TABLE_TEXT_COLUMN * TEXT_ADVANCE * TABLE_SIZE;
-    overlay_text(TABLE_SIZE, TABLE_LEFT, y, row.key);
+    overlay_text(TABLE_SIZE, TABLE_LEFT, y, shell_key_label(index).c_str());
     if (!std::strcmp(row.intro, row.race) && !std::strcmp(row.race, row.editor)) {
         overlay_text(TABLE_SIZE, textX, y, row.race);
         return y - step - TABLE_GAP * TABLE_SIZE;
@@ -64,7 +65,7 @@ static void overlay_key_table()
     overlay_centred(PAUSED_SIZE, TABLE_TOP, "Keys");
     float y = TABLE_TOP - 2 * PAUSED_SIZE;
     for (int i = 0; i < KEY_TABLE_ROWS; i++)
-        y = overlay_key_row(KEY_TABLE[i], y);
+        y = overlay_key_row(i, y);
 }
 
 void overlay_draw()
