@@ -32,6 +32,12 @@ paced() {
         END { print cpu, mean, p99 }'
 }
 
+# Prints the milliseconds from start to the game's first frame and an empty window's.
+startup() {
+    "$1/bench/race_pacing" 0 startup | awk '{ print $4 }'
+    "$1/bench/race_pacing" 0 empty | awk '{ print $4 }'
+}
+
 # Prints the processor milliseconds of a race frame, the floor and a long-course frame.
 offscreen() {
     "$1/bench/bench_frame" --benchmark_format=csv 2>/dev/null | awk -F, '
@@ -47,10 +53,11 @@ for round in $(seq "$rounds"); do
         read -r black _ _ < <(paced "$build" black)
         read -r clear _ _ < <(paced "$build" clear)
         read -r frame floor long < <(offscreen "$build")
-        echo "$build $race $quad $black $clear $mean $p99 $frame $floor $long" >>"$results"
+        read -r game empty < <(startup "$build" | paste -sd' ')
+        echo "$build $race $quad $black $clear $mean $p99 $frame $floor $long $game $empty" >>"$results"
         echo "round $round, $build: racing $race%, quad floor $quad%, black $black%," \
             "clear floor $clear%, period $mean ms (p99 $p99), frame $frame ms," \
-            "floor $floor ms, 10,000 points $long ms" >&2
+            "floor $floor ms, 10,000 points $long ms, start-up $game ms, empty window $empty ms" >&2
     done
 done
 
@@ -58,7 +65,8 @@ for build in "$@"; do
     echo "== $build ($rounds rounds of $seconds s; min, median, max)"
     awk -v b="$build" '$1 == b {
             n++; r1[n] = $2 / $3; r2[n] = $4 / $5; mean[n] = $6; p99[n] = $7
-            r3[n] = $8 / $9; long[n] = $10; race[n] = $2; black[n] = $4 }
+            r3[n] = $8 / $9; long[n] = $10; race[n] = $2; black[n] = $4
+            game[n] = $11; empty[n] = $12; r4[n] = $11 / $12 }
         function sort(a, i, j, t) {
             for (i = 2; i <= n; i++)
                 for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }
@@ -74,5 +82,8 @@ for build in "$@"; do
             row("processor share racing, % of a core", race, "")
             row("processor share fully black, % of a core", black, "")
             row("frame on a 10,000-point course, processor ms", long, "")
+            row("start-up to the first frame on screen, ms", game, "")
+            row("first frame of an empty window, ms", empty, "")
+            row("start-up / first frame of an empty window", r4, "")
         }' "$results"
 done

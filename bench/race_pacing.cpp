@@ -6,9 +6,13 @@
 // a floor in the same window: "quad" (one full-screen textured quad with depth
 // test) or "clear" (clear and swap); the floors sleep to each frame's deadline.
 // Also prints the resident memory after the first minute and at the end, for a
-// long soak.
+// long soak. SCENE "startup" prints the milliseconds from main to the intro's
+// first frame on screen, and "empty" to the first cleared frame of an empty window
+// of the same attributes (SECONDS is then ignored).
 #include "app.h"
 #include "assets/catalogue.h"
+#include "assets/sound.h"
+#include "display.h"
 #include "floor.h"
 #include "input.h"
 #include "platform.h"
@@ -105,10 +109,50 @@ static double resident_mib()
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+static double milliseconds_since(const timespec& t0)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (t.tv_sec - t0.tv_sec) * 1e3 + (t.tv_nsec - t0.tv_nsec) * 1e-6;
+}
+
+// The game's start to its first frame on screen, or an empty window's: the same
+// video attributes and mixer, no asset, a clear and a swap.
+static int startup(bool empty)
+{
+    timespec t0;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (empty) {
+        setenv("SDL_VIDEODRIVER", "x11", 0);
+        if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0)
+            return 1;
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (!display_open(false, videoWidth, videoHeight))
+            return 1;
+        sound_open();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        platform_swap_buffers();
+    } else {
+        app_init();
+        app_frame_step();
+    }
+    glFinish();
+    std::printf("first frame after %.1f ms\n", milliseconds_since(t0));
+    SDL_Quit();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     const char* scene = argc > 2 ? argv[2] : "race";
+    if (std::strcmp(scene, "startup") == 0 || std::strcmp(scene, "empty") == 0)
+        return startup(std::strcmp(scene, "empty") == 0);
     bool racing = std::strcmp(scene, "race") == 0 || std::strcmp(scene, "black") == 0;
     void (*floorFrame)() = std::strcmp(scene, "quad") == 0    ? floor_quad
                            : std::strcmp(scene, "clear") == 0 ? floor_clear
