@@ -51,13 +51,11 @@ static void course_editor_lines(const StagePoint& p, const StagePoint& q, const 
 }
 
 // The ground repeats once per world unit; t starts again at every control point.
+// Texturing on, lighting off and white, as course_segments sets them.
 static void course_road(const CrossSection& near, const CrossSection& far, double hp, double hq,
                         double length)
 {
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texGround);
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_LIGHTING);
     glBegin(GL_QUADS);
     glTexCoord2d(0, 0);
     course_vertex(near, -hp, 0);
@@ -168,6 +166,7 @@ static void course_segments(int blinkPoint)
     bool anyShown = false, anyHidden = false;
     double view[16];
     course_view_matrix(view);
+    bool anyDrawn = false;
     for (int i = 0; i < stage.count; i++) {
         const StagePoint& p = stage.points[i];
         const StagePoint& q = stage.points[(i + 1) % stage.count];
@@ -185,8 +184,16 @@ static void course_segments(int blinkPoint)
             anyHidden = true;
             continue;
         }
-        if (gameMode == GAME_MODE_EDITOR)
-            course_editor_lines(p, q, near, hp);
+        // Roads and rails are drawn white, textured and unlit: set once, before the
+        // first (the editor's lines turn texturing off).
+        if (!anyDrawn || gameMode == GAME_MODE_EDITOR) {
+            if (gameMode == GAME_MODE_EDITOR)
+                course_editor_lines(p, q, near, hp);
+            glEnable(GL_TEXTURE_2D);
+            glColor4f(1, 1, 1, 1);
+            glDisable(GL_LIGHTING);
+            anyDrawn = true;
+        }
         course_road(near, far, hp, hq, length);
         course_rails(near, far, hp, hq, length);
     }
