@@ -32,10 +32,13 @@ paced() {
         END { print cpu, mean, p99 }'
 }
 
-# Prints the milliseconds from start to the game's first frame and an empty window's.
+# Prints the milliseconds from start to the game's first frame and an empty window's
+# ("- -" for a build older than those scenes).
 startup() {
-    "$1/bench/race_pacing" 0 startup | awk '{ print $4 }'
-    "$1/bench/race_pacing" 0 empty | awk '{ print $4 }'
+    local game empty
+    game=$("$1/bench/race_pacing" 0 startup 2>/dev/null | awk '{ print $4 }')
+    empty=$("$1/bench/race_pacing" 0 empty 2>/dev/null | awk '{ print $4 }')
+    echo "${game:--} ${empty:--}"
 }
 
 # Prints the processor milliseconds of a race frame, the floor and a long-course frame.
@@ -53,7 +56,7 @@ for round in $(seq "$rounds"); do
         read -r black _ _ < <(paced "$build" black)
         read -r clear _ _ < <(paced "$build" clear)
         read -r frame floor long < <(offscreen "$build")
-        read -r game empty < <(startup "$build" | paste -sd' ')
+        read -r game empty < <(startup "$build")
         echo "$build $race $quad $black $clear $mean $p99 $frame $floor $long $game $empty" >>"$results"
         echo "round $round, $build: racing $race%, quad floor $quad%, black $black%," \
             "clear floor $clear%, period $mean ms (p99 $p99), frame $frame ms," \
@@ -66,11 +69,13 @@ for build in "$@"; do
     awk -v b="$build" '$1 == b {
             n++; r1[n] = $2 / $3; r2[n] = $4 / $5; mean[n] = $6; p99[n] = $7
             r3[n] = $8 / $9; long[n] = $10; race[n] = $2; black[n] = $4
-            game[n] = $11; empty[n] = $12; r4[n] = $11 / $12 }
+            if ($12 != "-") { game[n] = $11; empty[n] = $12; r4[n] = $11 / $12 } }
         function sort(a, i, j, t) {
             for (i = 2; i <= n; i++)
                 for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }
         function row(label, a, goal) {
+            if (!(1 in a))
+                return
             sort(a)
             printf "%-58s %7.2f %7.2f %7.2f   %s\n", label, a[1], a[int((n + 1) / 2)], a[n], goal }
         END {
