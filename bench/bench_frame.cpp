@@ -105,17 +105,18 @@ void BM_RaceFrame(benchmark::State& state)
     race_frames(state);
 }
 
-// The same with the ghost of a race finished beforehand (off the clock) drawn:
-// the driving is the same, so the ghost keeps close to the machine, in view.
+// The same race, with the ghost of a race finished beforehand (off the clock)
+// hidden (0) or drawn (1): both start from the start line and drive alike, so the
+// pair differs by the ghost alone, which keeps close to the machine, in view.
 void BM_RaceFrameGhost(benchmark::State& state)
 {
     setup();
-    records.ghostShown = 1;
     if (records.course.ghost.empty()) {
         while (!race.finished)
             frame();
-        start_race();
     }
+    start_race();
+    records.ghostShown = int(state.range(0));
     race_frames(state);
 }
 
@@ -173,5 +174,10 @@ BENCHMARK(BM_RaceFrameLongCourse)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_RaceFrameGhost)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameGhost)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
 BENCHMARK_MAIN();
