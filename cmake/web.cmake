@@ -32,18 +32,8 @@ set_source_files_properties(src/settings.cpp PROPERTIES
 target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
 target_link_libraries(zorvane_core PUBLIC web_deps)
 
-file(GLOB DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-set(DATA_ZIP ${CMAKE_BINARY_DIR}/data.zip)
-add_custom_command(OUTPUT ${DATA_ZIP}
-  COMMAND zippack ${DATA_ZIP} ${DATA_FILES}
-  DEPENDS zippack ${DATA_FILES}
-  COMMENT "Packing data/ into data.zip")
-add_custom_target(data_zip DEPENDS ${DATA_ZIP})
-configure_file(src/platform_data_web.S.in ${CMAKE_BINARY_DIR}/platform_data.S @ONLY)
-set_source_files_properties(${CMAKE_BINARY_DIR}/platform_data.S
-  PROPERTIES OBJECT_DEPENDS ${DATA_ZIP})
-
-add_executable(zorvane src/main.cpp ${CMAKE_BINARY_DIR}/platform_data.S)
+zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
+add_executable(zorvane src/main.cpp ${DATA_ASM})
 add_dependencies(zorvane data_zip)
 target_link_libraries(zorvane PRIVATE zorvane_core)
 set_target_properties(zorvane PROPERTIES SUFFIX ".html")
