@@ -147,8 +147,17 @@ static int startup(bool empty)
     return 0;
 }
 
+// Finished races save records: into a scratch folder, not the user's.
+static void scratch_data_home()
+{
+    static char data[] = "/tmp/zorvane-bench-XXXXXX";
+    if (mkdtemp(data))
+        setenv("XDG_DATA_HOME", data, 1);
+}
+
 int main(int argc, char** argv)
 {
+    scratch_data_home();
     int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     const char* scene = argc > 2 ? argv[2] : "race";
     if (std::strcmp(scene, "startup") == 0 || std::strcmp(scene, "empty") == 0)
