@@ -115,7 +115,8 @@ void text_draw(const char* text)
     float modelview[16], projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    // A draw per glyph costs the software renderer far more than its pixels.
+    // The same pixels from one draw instead of one per glyph: each draw costs the
+    // renderer its own set-up.
     if (length > 0 && length <= size_t(TEXT_BATCH_MAX) && text_corners_exact(modelview, projection))
         text_draw_batch(glyphs, length, modelview);
     else
