@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_frame.cpp: the work of one race frame without the pacing wait (input,
 // race update, race view), on the software renderer at 640 x 480 off-screen.
 // The median of repetitions is the figure to compare with the 16 ms frame:

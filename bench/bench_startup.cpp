@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_startup.cpp: start-up to the first drawn frame (every asset loaded, the
 // intro's first frame drawn) against libpng and libvorbisfile alone decoding the
 // members that start-up decodes (every picture and sound effect; the music is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // floor.h: the renderer's floor that the frame figures are measured against: a
 // clear and one textured quad over the whole picture, with depth test.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every figure of the frame-cost table, as ratios to the renderer's floors, from
 # interleaved runs: each round runs, for each build folder in turn, the race, the
 # black finish screen and their floors in the same window and pacing, and the

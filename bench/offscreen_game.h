@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // offscreen_game.h: the game's audio and GL set-up without a window, for the
 // benchmarks: SDL's dummy audio driver and an OSMesa context of the window's size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // race_pacing.cpp: the real game's window and loop, driving a race by itself for
 // a while; prints the frame period's mean and 99th percentile, the share of a
 // core used, and the peak resident memory. Run under X (or Xvfb):

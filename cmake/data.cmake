@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every file of data/ packed by zippack into data.zip, and the assembler file that
 # links the archive into the executable, made from TEMPLATE (the native and the
 # browser builds need different sections). Sets DATA_ASM to that file; the target

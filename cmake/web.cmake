@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build (emcmake, from scripts/web.sh): the same game sources with
 # SDL, SDL_mixer and OpenGL 1.1 from emscripten's emulation, and zlib, minizip and
 # libpng built for the browser into ZORVANE_WEB_DEPS. Writes zorvane.html, .js and

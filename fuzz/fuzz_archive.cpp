@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_archive.cpp: opening a damaged archive and reading every member of it.
 #include "assets/archive.h"
 #include "platform.h"

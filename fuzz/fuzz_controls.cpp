@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_controls.cpp: the controls.conf reader over arbitrary text, and the table it
 // leaves printed and read back.
 #include "input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_model.cpp: the 3DS parser over arbitrary bytes.
 #include "assets/model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_png.cpp: the PNG decode that runs before a texture's upload.
 #include "assets/texture.h"
 

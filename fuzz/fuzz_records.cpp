@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_records.cpp: the records and ghost reader over arbitrary bytes, and the
 // ghost replay of whatever it accepts. Each input is read as it is and again with
 // its checksum made right, so the fuzzer reaches the checks behind the checksum.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_stage.cpp: the stage file reader over arbitrary text.
 #include "stage.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # build-options.sh: the CMake options each command configures build/ with, given
 # in full every time so that what one command left in the cache never decides
 # what the next one builds. Sourced by run.sh and test.sh.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 20),
 # seeded from data/ and from the regression inputs in fuzz/inputs/. Finds end the
 # run with a non-zero exit and a crash file. Naming targets runs only those.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates every member of data/ with the generators in tools/ (gen_*.cpp).
 # Each generator takes the output directory and writes the same bytes every run;
 # gen_pictures also draws the launcher's icons into dist/icons.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages a command needs: "play" only what building and
 # playing the game need, "test" (the default) also everything for the tests,
 # benchmarks, asset generators, screenshots, fuzzing and the install checks; "web"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and playing need, builds the game alone and starts it
 # from the repository root (so the editor's dump lands in data/stg1.txt for the
 # next build). Arguments go to the game (see build/zorvane --help).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test headless (Xvfb, dummy audio).
 # With --sanitize the build uses AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game for the browser: build-web/zorvane.html with its .js and .wasm.
 # Installs Debian's emscripten and chromium when missing, builds zlib, minizip and
 # libpng for the browser from Debian's own sources once (build-web/deps), then the

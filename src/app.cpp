@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // app.cpp: start-up, main loop and frame pacing.
 #include "app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // app.h: start-up, the main loop with its frame pacing, the per-frame dispatch to
 // the current mode and the mode changes it asks for, each after the common reset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // display.cpp: window and full screen, the letterbox, and the textures kept across
 // a mode change.
 #include "display.h"

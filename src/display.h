@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // display.h: the window or the full screen, its size, and the 4:3 picture the game
 // draws inside it with black bars beside.
 #pragma once

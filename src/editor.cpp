@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // editor.cpp: the stage editor's tools: selecting, moving, adding and deleting
 // control points, panning the view, reloading, dumping and racing the course.
 #include "editor.h"

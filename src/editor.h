@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // editor.h: the stage editor's state, entry and update.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // input.cpp: keyboard (and joystick) bindings turned into smoothed controls.
 #include "input.h"
 

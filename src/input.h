@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // input.h: the eight input bindings, their gamepad sources and controls.conf, and
 // the control record every mode reads.
 #pragma once

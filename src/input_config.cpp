@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // input_config.cpp: controls.conf, the bindings in words a person can write.
 #include "input.h"
 #include "platform.h"

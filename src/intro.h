@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // intro.h: the intro's clock, entry and skip rule (its drawing is
 // render/intro_view).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main.cpp: the process entry: the command line, then the game.
 #include "app.h"
 #include "input.h"

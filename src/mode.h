@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mode.h: the game's modes and the mode changes their updates ask the shell for.
 // The shell (app) runs the changes, so the modes never call back into it.
 #pragma once

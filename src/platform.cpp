@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform.cpp: linked resources, reports, the tick source and the player's files.
 #include "platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform.h: the few operating-system services the game needs, in one place.
 // Stands in for the Windows resource and message-box calls, and gives tests a
 // tick source and an archive they can set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform_web.cpp: the browser build's main loop and GL stand-ins (see
 // platform_web.h). Compiled only by the browser build.
 #include "platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform_web.h: the browser build's stand-ins, included ahead of every source
 // there (never natively). Declares what the browser's SDL headers lack and maps
 // the GL calls its emulation does not have onto ones it has, so the game's

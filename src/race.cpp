@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // race.cpp: race state, mode entries and vehicle dynamics.
 #include "race.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // race.h: the race variables, the race's entry and the per-update vehicle
 // dynamics and race progression.
 #pragma once

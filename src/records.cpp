@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // records.cpp: course digest, records file reader and writer, the update rule,
 // and recording and replaying the ghost.
 #include "records.h"

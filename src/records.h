@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // records.h: the best race and lap times of each course and the ghost of the
 // best race, kept in one file per course under the player's data folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // settings.cpp: the command line, read through one table of options.
 #include "settings.h"
 

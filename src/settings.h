@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // settings.h: the command line, parsed once at start into one record the
 // modules read.
 #pragma once

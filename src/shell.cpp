@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // shell.cpp: pause, mute, the key table and the display switches.
 #include "shell.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // shell.h: what the player asks of the game around the race: pause, mute, the key
 // table and the display switches (P, M, F1, F11 and Alt+Enter), and what losing
 // the window's focus does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stage.cpp: stage file reader and writer, derived data and geometry queries.
 #include "stage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stage.h: the course as a closed loop of control points, its file, and the
 // queries that turn course coordinates into world positions.
 #pragma once

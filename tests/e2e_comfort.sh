@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player's comforts in the real game: P pauses a race (the whole picture, race
 # time included, stands still for two seconds, darkened, with "Paused" in the
 # middle) and P again drives on; F11 goes to the full screen and back with the

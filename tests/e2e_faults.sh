@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up faults end with the right report and exit code; a close request on the
 # window ends the game with 0.
 # Usage: e2e_faults.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR

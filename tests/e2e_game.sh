@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole game as a player meets it: the intro skipped with Space, the race's
 # countdown (heard one second apart), driving off, the editor's tool chooser,
 # Dump writing the course into the working directory, Game racing again, and the

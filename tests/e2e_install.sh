@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An install into a temporary DESTDIR: the expected files, a launcher and
 # metainfo that validate, a manual page that formats cleanly, and the installed
 # game starting from another folder and saving its course under XDG_DATA_HOME.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game as a player runs it outside the source tree: the command line does
 # what --help says, a missing sound device (or --mute) leaves a silent but whole
 # game, and a course edited and dumped is raced again at the next start.

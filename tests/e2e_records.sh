@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Records across runs: a race finished by a scripted driver (the game's own race
 # and records code, headless) leaves its records in the data home; the game
 # started again in that home shows the best time under the race time and the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test command after the play command: run.sh leaves build/ configured without
 # tests; test.sh must still build and run them, and a run that finds no test must
 # fail rather than pass.

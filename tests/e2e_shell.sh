@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real game starts under Xvfb, shows its frame rate in the caption and ends
 # with exit code 0 on Escape.
 # Usage: e2e_shell.sh ZORVANE_EXECUTABLE SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build in headless Chromium (tests/web/e2e_web.js): intro, countdown,
 # driving, the editor's Dump kept across a page reload. Skipped (exit 77) when
 # scripts/web.sh has not built build-web/zorvane.html.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_app.cpp: the update clock, the mode reset and the shell's reports.
 #include "app.h"
 #include "intro.h"

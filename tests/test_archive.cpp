@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_archive.cpp: reading members from an archive in memory, and its reports.
 #include "assets/archive.h"
 #include "platform.h"

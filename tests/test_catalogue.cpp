@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_catalogue.cpp: sounds, music and the whole catalogue, with an off-screen GL
 // context and SDL's dummy audio driver.
 #include "assets/archive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_course_shape.cpp: the shipped course is a loop a machine can drive round:
 // it never crosses itself, unrelated stretches of road keep apart, and no road
 // quad folds over in a bend.

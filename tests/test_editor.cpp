@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_editor.cpp: the stage editor's tools, driven through the control record.
 #include "app.h"
 #include "assets/catalogue.h"

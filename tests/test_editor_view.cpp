@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_editor_view.cpp: the editor's picture (the course from above, the tool name
 // and the message) and the intro screens, drawn off-screen with the game's assets.
 #include "app.h"

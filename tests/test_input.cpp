@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_input.cpp: keys and gamepads held over updates become smoothed steering, pitch
 // and edges; controls.conf read, refused and printed.
 #include "input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_intro.cpp: the intro's skip rule and its hand-over to the race.
 #include "app.h"
 #include "input.h"

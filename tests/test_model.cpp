@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_model.cpp: the 3DS reader on the shipped meshes and on small files made here.
 #include "assets/archive.h"
 #include "assets/model.h"

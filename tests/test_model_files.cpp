@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_model_files.cpp: the two meshes in the linked archive, read chunk by chunk
 // with a small reader of their own (not the game's loader): structure, names,
 // counts, materials, the engine markers, the pole's texture coordinates, and a

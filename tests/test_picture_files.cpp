@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_picture_files.cpp: the pictures in the linked archive have the sizes, colour
 // types and transparency that the drawing code relies on.
 #include "assets/archive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_pictures.cpp: the screenshot tool's moments, and a few black ones, drawn
 // off-screen and compared pixel for pixel with the pictures in tests/pictures.
 // After an intended change of the picture, redraw them with

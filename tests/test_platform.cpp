@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_platform.cpp: where the player's files live and how they are read back.
 #include "platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_race.cpp: mode entries, the handling figures, countdown, walls, laps, the
 // finish and retry, and a whole race driven by a small script.
 #include "race.h"

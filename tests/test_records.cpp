@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_records.cpp: the course digest, the record update rule, the records file
 // (round trip, bad files, two writers), recording a race and replaying its ghost.
 #include "records.h"

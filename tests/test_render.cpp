@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_render.cpp: the race view's pieces without pixels, then drawing checked in
 // an off-screen context, on regions of the picture.
 #include "app.h"

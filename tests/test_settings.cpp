@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_settings.cpp: the command line, and the course it chooses: which one is
 // raced at start and where the editor's Dump writes.
 #include "settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_shell.cpp: pause, mute, the key table and the letterbox: a paused race
 // stands exactly still and goes on as if never stopped.
 #include "app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_sound.cpp: without a sound device, or muted, the game makes no sound call
 // and still races, edits and finishes.
 #include "assets/catalogue.h"

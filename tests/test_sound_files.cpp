@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_sound_files.cpp: every sound member of the linked archive is an Ogg Vorbis
 // stream with the channels, rate and length the game was made for. The headers are
 // read straight from the bytes: the first page carries the Vorbis identification

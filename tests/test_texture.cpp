@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // test_texture.cpp: PNG pictures made here, loaded into textures of an off-screen context.
 #include "assets/texture.h"
 #include "support/gl_offscreen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gen_course.cpp: lays out the shipped course, fits it to the course's published
 // figures and writes <dir>/stg1.txt. The layout is a few straights and filleted
 // corners; the fit picks grid points for the constrained spots and checks every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gen_models.cpp: writes the two meshes, machine1.3ds (the racing machine with its
 // two engine markers) and gatepoll.3ds (the start-gate pole), into the directory
 // given as the only argument. Same bytes every run.

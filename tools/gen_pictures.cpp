@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gen_pictures.cpp: draws every picture of the game (font, sparks, engine glow,
 // road, rails, START banner and the three intro screens) and writes them as PNG
 // files into the directory given as the only argument. Same bytes every run.

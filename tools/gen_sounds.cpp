@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gen_sounds.cpp: synthesises every sound effect and the race music and writes them
 // as Ogg Vorbis files into the directory given as the only argument.
 #include "ogg_write.h"

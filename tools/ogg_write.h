@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ogg_write.h: float PCM to an Ogg Vorbis file, encoded in memory with libvorbisenc.
 // The stream serial is the caller's, so the same samples give the same bytes.
 #pragma once

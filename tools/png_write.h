@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // png_write.h: writes 8-bit RGB or RGBA pixels as a PNG file. No time or gamma
 // chunk is written, so the same pixels always give the same bytes and the
 // loader passes the stored values through unchanged.

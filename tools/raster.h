@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // raster.h: the picture generator's drawing kit: a float canvas with premultiplied
 // colour, coverage masks (shapes, text through FreeType), compositing, blur and
 // dilation, and a seeded random generator with tiling value noise.

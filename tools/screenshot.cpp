@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // screenshot.cpp: drives races off-screen (OSMesa, no window, no X) and writes
 // PNGs of a few moments: the countdown, sparks on a wall, the fade after the
 // finish, the editor and the intro's title card. With --all it also writes the

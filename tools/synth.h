@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // synth.h: small sound-synthesis kit for the asset generators: noise, band-limited
 // oscillators, filters, envelopes, a reverb and level measurement. Deterministic:
 // no clocks, no global random state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // write3ds.h: a small writer of 3DS files (the chunks our meshes need), header-only.
 // A chunk is a 2-byte id and a 4-byte length that counts its own 6 header bytes,
 // both little-endian; a chunk is opened, filled and closed, and closing patches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zippack.cpp: packs files into a ZIP with every member at the top level, deflated,
 // except pictures and sounds, which are compressed already: those are stored, so
 // the game reads them in place instead of inflating them.

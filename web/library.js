@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's fixes to emscripten's SDL emulation, linked after it.
 mergeInto(LibraryManager.library, {
   // The emulation fires a timer once; SDL re-arms it with the interval the

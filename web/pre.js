@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pre.js: the page's side of the game, run before main. The player's files live
 // in IndexedDB, mounted where the game writes them, and are saved there whenever
 // the game puts a file in place. The audio starts with the first key or click.

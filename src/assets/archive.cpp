@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // archive.cpp: minizip over the linked archive bytes.
 #include "assets/archive.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // archive.h: the data archive linked into the executable, read through minizip
 // from memory. Every asset and the course come from here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // catalogue.cpp: loads every asset once, in a fixed order.
 #include "assets/catalogue.h"
 

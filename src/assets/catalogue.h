@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // catalogue.h: every asset, loaded once at start-up and kept for the whole run.
 #pragma once
 

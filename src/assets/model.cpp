@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // model.cpp: 3DS chunk walk, normals, material lists and drawing.
 #include "assets/model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // model.h: the 3DS subset the game's meshes use, and their drawing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sound.cpp: the mixer's guard, sound effects decoded whole, music streamed from
 // its member bytes.
 #include "assets/sound.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sound.h: the mixer, and sound effects and music from the archive. Every mixer
 // call of the game goes through here, so none is made while the device is closed.
 #pragma once

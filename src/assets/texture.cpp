@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // texture.cpp: PNG to texture on libpng, with glpng's conversions and scaling.
 #include "assets/texture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // texture.h: PNG pictures to OpenGL textures, decoded from memory with libpng.
 #pragma once
 

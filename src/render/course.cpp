@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // course.cpp: road, rails, gate poles and the start banner.
 #include "render/course.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // course.h: the road, guard rails, gate poles and start banner.
 #pragma once
 

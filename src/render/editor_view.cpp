@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // editor_view.cpp: the stage editor's picture: the course from straight above, the
 // tool name at the top and the status message at the bottom left.
 #include "render/editor_view.h"

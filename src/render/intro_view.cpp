@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // intro_view.cpp: the intro screens, each frame derived from the intro clock alone.
 #include "render/intro_view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // intro_view.h: the intro screens, derived from the intro clock alone.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // machine.cpp: the machine mesh with engine glow and flames.
 #include "render/machine.h"
 

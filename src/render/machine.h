@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // machine.h: the player's machine and the ghost's, with engine glow and flames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // overlay.cpp: "Paused", the key table and "Sound off/on" over the current view.
 #include "render/overlay.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // render.cpp: frame-start state, mode dispatch and the race view.
 #include "render/render.h"
 

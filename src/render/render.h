@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // render.h: one frame of the current mode, and the race view.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sparks.cpp: spark slots, billboards and their ageing.
 #include "render/sparks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sparks.h: the spark slots that the race fills and the race view draws.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // text.cpp: bitmap text and the head-up display.
 #include "render/text.h"
 

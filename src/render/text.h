@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // text.h: bitmap text and the race's head-up display.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # e2e_lib.sh: helpers for driving the real game under Xvfb with xdotool.
 # Source it; call e2e_setup first. Needs Xvfb, xdotool and import-free tools only.
 

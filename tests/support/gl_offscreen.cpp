@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gl_offscreen.cpp: OSMesa context for the rendering tests.
 #include "support/gl_offscreen.h"
 

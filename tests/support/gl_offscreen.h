@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gl_offscreen.h: an off-screen OpenGL context (OSMesa) for tests without X.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mixer_log.cpp: recording stand-ins for SDL_mixer's play, halt, pause and volume
 // calls.
 #include "support/mixer_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mixer_log.h: the tests link these in place of SDL_mixer's play, halt, pause and
 // volume calls, so they can see which sounds the game starts and stops, and when.
 #pragma once

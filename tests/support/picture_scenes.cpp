@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // picture_scenes.cpp: races, the editor and the intro driven to fixed moments.
 #include "support/picture_scenes.h"
 

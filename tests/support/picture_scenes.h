@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // picture_scenes.h: fixed moments of the game drawn off-screen, the same pixels on
 // every run (fixed updates, fixed random seed): the screenshot tool saves them,
 // the picture test compares them with the saved references.

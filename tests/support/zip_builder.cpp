@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zip_builder.cpp: minizip's writer over a temporary file, read back into memory.
 #include "support/zip_builder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zip_builder.h: builds ZIP archives in memory for the archive and catalogue tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // audio_onsets.cpp: finds where sounds start in the raw output of SDL's disk
 // audio driver (unsigned 8-bit interleaved stereo). Prints one onset a line, in
 // seconds of audio: a 10 ms window louder than the threshold after at least

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // race_finish.cpp: finishes one race on the shipped course headless, driven by a
 // script that holds Accel and steers at the centre line ahead, so the game's own
 // code saves the records and ghost into $XDG_DATA_HOME. Prints the race time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xshot.cpp: reads a window's pixels and prints the mean colour of regions, so
 // end-to-end tests can check a picture by regions rather than whole images.
 // Usage: xshot WINDOW_ID [--save FILE.ppm] X0 Y0 X1 Y1 [X0 Y0 X1 Y1 ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // browser.js: the few pieces the browser test needs, with nothing to install: a
 // static file server on 127.0.0.1, headless Chromium driven through its DevTools
 // protocol over a pipe, and a PNG reader for its screenshots.

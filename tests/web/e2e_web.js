@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // e2e_web.js: the browser build as a player meets it, in headless Chromium: the
 // intro skipped with Space, the race's countdown, driving off, the editor's Dump
 // saved to the browser's storage and still there after a reload, offered as a
