@@ -8,9 +8,9 @@
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
+#include "keys.h"
 #include "platform.h"
 #include "race.h"
-#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "settings.h"
@@ -161,10 +161,9 @@ static bool app_drain_events()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             return true;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+        if (event.type == SDL_KEYDOWN &&
+            keys_action(event.key.keysym.sym, event.key.keysym.mod) == GAME_KEY_QUIT)
             return true;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
-            records_toggle_ghost();
         shell_handle_event(event);
     }
     return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // input_config.cpp: controls.conf, the bindings in words a person can write.
 #include "input.h"
+#include "keys.h"
 #include "platform.h"
 
 #include <unistd.h>
@@ -73,12 +74,6 @@ static const KeyName KEY_NAMES[] = {
 static const char* const KEYPAD_DIGITS[10] = {"keypad 0", "keypad 1", "keypad 2", "keypad 3",
                                               "keypad 4", "keypad 5", "keypad 6", "keypad 7",
                                               "keypad 8", "keypad 9"};
-
-// The game's own keys, which no control may take.
-static const KeyName RESERVED_KEYS[] = {
-    {SDLK_ESCAPE, "quit"},  {SDLK_p, "pause"},         {SDLK_m, "mute"},
-    {SDLK_F1, "key table"}, {SDLK_F11, "full screen"},
-};
 
 static const char* const HAT_DIRECTIONS[4] = {"up", "right", "down", "left"};
 
@@ -160,9 +155,9 @@ static bool parse_key(const std::vector<std::string>& w, InputBinding* out, std:
     int key = key_by_name(name);
     if (key < 0)
         return fail(why, "unknown key \"" + name + "\"");
-    for (const KeyName& k : RESERVED_KEYS)
-        if (k.key == key)
-            return fail(why, "key " + name + " is the game's " + k.name + " key");
+    if (const KeyRow* own = keys_reserved(key))
+        return fail(why,
+                    "key " + name + " is the game's own (" + own->key + ": " + own->race + ")");
     *out = {nullptr, BINDING_KEY, key};
     return true;
 }
@@ -273,6 +268,71 @@ struct NumberedLine {
     std::string why; // empty for a good line
 };
 
+static std::string source_text(const InputBinding& b, bool pad)
+{
+    if (!pad)
+        return "key " + key_name(b.code);
+    if (b.kind == BINDING_AXIS)
+        return "axis " + std::to_string(input_axis_index(b.code)) + (b.code > 0 ? " +" : " -");
+    if (b.kind == BINDING_HAT) {
+        int d = (b.code < 0 ? 2 : 0) + (b.code < 0 ? -b.code : b.code) % 2;
+        return "hat " + std::to_string(input_hat_index(b.code)) + " " + HAT_DIRECTIONS[d];
+    }
+    return "button " + std::to_string(b.code);
+}
+
+static bool same_source(const InputBinding& a, const InputBinding& b)
+{
+    return input_binding_bound(a) && a.kind == b.kind && a.code == b.code;
+}
+
+// The first of a line's sources that another control's sources use, in words; ""
+// when they share none. Keys meet keys, gamepad sources gamepad sources.
+static std::string shared_source(const ControlLine& line, const ControlLine& other)
+{
+    if (same_source(line.key, other.key))
+        return source_text(line.key, false);
+    for (const InputBinding& mine : line.pad)
+        for (const InputBinding& theirs : other.pad)
+            if (same_source(mine, theirs))
+                return source_text(mine, true);
+    return "";
+}
+
+// One source drives one control. The earlier binding stays: a control without a
+// line keeps what it has, and of two lines the first wins. A refused line leaves
+// its control as it was, which may refuse another line: so again until none is.
+static void refuse_shared_sources(std::vector<NumberedLine>& lines)
+{
+    for (bool refused = true; refused;) {
+        refused = false;
+        ControlLine now[BINDING_COUNT];
+        int lineOf[BINDING_COUNT];
+        for (int c = 0; c < BINDING_COUNT; c++) {
+            now[c] = {c, bindings[c], {padBindings[c][0], padBindings[c][1]}};
+            lineOf[c] = -1;
+        }
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].why.empty() && lines[i].parsed.control >= 0) {
+                now[lines[i].parsed.control] = lines[i].parsed;
+                lineOf[lines[i].parsed.control] = int(i);
+            }
+        for (size_t i = 0; i < lines.size() && !refused; i++) {
+            NumberedLine& n = lines[i];
+            for (int other = 0; other < BINDING_COUNT && n.why.empty() && n.parsed.control >= 0;
+                 other++) {
+                if (other == n.parsed.control || lineOf[other] > int(i))
+                    continue; // a later line yields to this one
+                std::string shared = shared_source(n.parsed, now[other]);
+                if (shared.empty())
+                    continue;
+                n.why = shared + " already drives \"" + CONTROL_NAMES[other] + "\"";
+                refused = true;
+            }
+        }
+    }
+}
+
 int input_apply_controls(const std::string& text, const char* name, FILE* report)
 {
     std::vector<NumberedLine> lines;
@@ -290,12 +350,18 @@ int input_apply_controls(const std::string& text, const char* name, FILE* report
         }
         lines.push_back(n);
     }
-    int bad = 0;
     bool seen[BINDING_COUNT] = {};
     for (NumberedLine& n : lines) {
         int c = n.parsed.control;
         if (n.why.empty() && c >= 0 && seen[c])
             n.why = std::string(CONTROL_NAMES[c]) + " is set on an earlier line";
+        if (n.why.empty() && c >= 0)
+            seen[c] = true;
+    }
+    refuse_shared_sources(lines);
+    int bad = 0;
+    for (const NumberedLine& n : lines) {
+        int c = n.parsed.control;
         if (!n.why.empty()) {
             bad++;
             std::fprintf(report, "%s:%d: %s\n", name, n.number, n.why.c_str());
@@ -303,7 +369,6 @@ int input_apply_controls(const std::string& text, const char* name, FILE* report
         }
         if (c < 0)
             continue;
-        seen[c] = true;
         bindings[c] = n.parsed.key;
         for (int j = 0; j < PAD_SOURCES; j++)
             padBindings[c][j] = n.parsed.pad[j];
@@ -324,19 +389,6 @@ void input_load_controls()
         return;
     }
     input_apply_controls(text, path.c_str(), stderr);
-}
-
-static std::string source_text(const InputBinding& b, bool pad)
-{
-    if (!pad)
-        return "key " + key_name(b.code);
-    if (b.kind == BINDING_AXIS)
-        return "axis " + std::to_string(input_axis_index(b.code)) + (b.code > 0 ? " +" : " -");
-    if (b.kind == BINDING_HAT) {
-        int d = (b.code < 0 ? 2 : 0) + (b.code < 0 ? -b.code : b.code) % 2;
-        return "hat " + std::to_string(input_hat_index(b.code)) + " " + HAT_DIRECTIONS[d];
-    }
-    return "button " + std::to_string(b.code);
 }
 
 void input_print_controls(FILE* out)

@@ -2,6 +2,7 @@
 // test_input.cpp: keys and gamepads held over updates become smoothed steering, pitch
 // and edges; controls.conf read, refused and printed.
 #include "input.h"
+#include "keys.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,7 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"edit = key #", "edit 0:35 - -"},
         {"edit = key keypad 5", "edit 0:261 - -"},
         {"edit = key page down", "edit 0:281 - -"},
+        {"edit = key return", "edit 0:13 - -"}, // only Alt-Enter is the game's
         {"", "ok"},
         {"   # a comment = key x", "ok"},
         {"version = 1", "ok"},
@@ -220,11 +222,6 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"brake = key", "bad"},
         {"brake = key xx", "bad"},
         {"brake = key Z, key x", "bad"},
-        {"brake = key p", "bad"}, // the game's own keys
-        {"brake = key escape", "bad"},
-        {"brake = key f11", "bad"},
-        {"brake = key m", "bad"},
-        {"brake = key f1", "bad"},
         {"brake = button", "bad"},
         {"brake = button -1", "bad"},
         {"brake = button 100", "bad"},
@@ -241,6 +238,19 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.line), c.want) << c.line;
     EXPECT_EQ(parsed("brake = key x" + std::string(300, ' ')), "bad");
+    // The game's own keys, named as the key table names them.
+    int own = 0;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& row = KEY_TABLE[i];
+        if (row.action == GAME_KEY_NONE || row.mod != 0)
+            continue;
+        own++;
+        std::string name = row.key;
+        for (char& c : name)
+            c = char(std::tolower((unsigned char)c));
+        EXPECT_EQ(parsed("accelerate = key " + name), "bad") << row.key;
+    }
+    EXPECT_EQ(own, 6); // G, P, F1, M, F11, Escape
 }
 
 namespace
@@ -301,6 +311,51 @@ TEST(ControlsFile, BadLinesAreReportedWithTheirNumbersAndKeepTheirDefaults)
     EXPECT_EQ(bad, 1);
     EXPECT_NE(report.find("controls.conf:2: "), std::string::npos) << report;
     EXPECT_EQ(bindings[BIND_BRAKE].code, SDLK_z);
+    input_set_default_bindings();
+}
+
+// A key (or gamepad source) drives one control: the earlier binding stays, the later
+// line is refused with its number and its control keeps what it had.
+TEST(ControlsFile, OneSourceDrivesOneControl)
+{
+    struct Case {
+        const char* file;
+        std::vector<int> badLines;
+        std::vector<std::pair<int, int>> keys; // control and the key it ends with
+    } cases[] = {
+        {"down = key left\n", {1}, {{BIND_DOWN, SDLK_DOWN}, {BIND_LEFT, SDLK_LEFT}}},
+        {"previous = key space\n", {1}, {{BIND_PREV, SDLK_LSHIFT}}},
+        {"accelerate = key x\nbrake = key x\n", {2}, {{BIND_ACCEL, SDLK_x}, {BIND_BRAKE, SDLK_z}}},
+        {"left = key right\nright = key left\n",
+         {},
+         {{BIND_LEFT, SDLK_RIGHT}, {BIND_RIGHT, SDLK_LEFT}}},
+        // Right's refused line leaves it on Right, which the first line wanted.
+        {"left = key right\nright = key p\n",
+         {1, 2},
+         {{BIND_LEFT, SDLK_LEFT}, {BIND_RIGHT, SDLK_RIGHT}}},
+        {"# all on space\naccelerate = key space\nprevious = key space\nbrake = key space\n"
+         "edit = key space\nleft = key space\n",
+         {3, 4, 5, 6},
+         {{BIND_ACCEL, SDLK_SPACE},
+          {BIND_PREV, SDLK_LSHIFT},
+          {BIND_EDIT, SDLK_c},
+          {BIND_LEFT, SDLK_LEFT}}},
+        {"brake = key x, button 0\n", {1}, {{BIND_BRAKE, SDLK_z}}}, // button 0 accelerates
+        {"brake = key x, axis 0 +\n", {1}, {{BIND_BRAKE, SDLK_z}}}, // and the stick steers
+        {"accelerate = button 1\nbrake = button 0\n", {}, {}},      // a swap
+    };
+    for (const Case& c : cases) {
+        input_set_default_bindings();
+        int bad = 0;
+        std::string report = applied(c.file, &bad);
+        EXPECT_EQ(bad, int(c.badLines.size())) << c.file << report;
+        for (int line : c.badLines)
+            EXPECT_NE(report.find("controls.conf:" + std::to_string(line) + ": "),
+                      std::string::npos)
+                << c.file << report;
+        for (const auto& [control, key] : c.keys)
+            EXPECT_EQ(bindings[control].code, key) << c.file << CONTROL_NAMES[control];
+    }
     input_set_default_bindings();
 }
 

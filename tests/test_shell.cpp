@@ -6,8 +6,10 @@
 #include "assets/sound.h"
 #include "display.h"
 #include "input.h"
+#include "keys.h"
 #include "platform.h"
 #include "race.h"
+#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "shell.h"
@@ -201,6 +203,32 @@ TEST_F(Shell, WhatPausesAndWhatResumes)
     EXPECT_EQ(mixer_log_count("Mix_Resume"), 4);
 }
 
+// Each of the game's own keys does what its row says, with or without Shift; the
+// key that needs Alt does nothing without it, and Escape is left to the main loop.
+TEST_F(Shell, TheGamesOwnKeysFollowTheKeyTable)
+{
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& row = KEY_TABLE[i];
+        if (row.action == GAME_KEY_NONE)
+            continue;
+        EXPECT_EQ(keys_action(row.sym, row.mod), row.action) << row.key;
+        EXPECT_EQ(keys_action(row.sym, row.mod | KMOD_LSHIFT), row.action) << row.key;
+        if (row.mod) {
+            EXPECT_EQ(keys_action(row.sym, 0), GAME_KEY_NONE) << row.key;
+        }
+    }
+    EXPECT_EQ(keys_action(SDLK_SPACE, 0), GAME_KEY_NONE);
+    EXPECT_FALSE(shell_handle_event(key_down(SDLK_ESCAPE)));
+
+    const KeyRow* ghost = keys_row_of(GAME_KEY_GHOST);
+    ASSERT_NE(ghost, nullptr);
+    records.ghostShown = 1;
+    EXPECT_TRUE(shell_handle_event(key_down(ghost->sym)));
+    EXPECT_EQ(records.ghostShown, 0);
+    EXPECT_TRUE(shell_handle_event(key_down(ghost->sym)));
+    EXPECT_EQ(records.ghostShown, 1);
+}
+
 TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
 {
     EXPECT_EQ(shell_notice(), nullptr);
@@ -345,7 +373,7 @@ TEST(Letterbox, LargestCentredFourByThree)
     }
 }
 
-// The README's key table and the one F1 shows are one table.
+// The README's key table and the one F1 shows are one table, keys.h's.
 TEST(KeyTable, TheReadmeListsTheSameKeys)
 {
     const char* source = std::getenv("ZORVANE_SOURCE_DIR");

@@ -2,6 +2,7 @@
 // overlay.cpp: "Paused", the key table and "Sound off/on" over the current view.
 #include "render/overlay.h"
 
+#include "keys.h"
 #include "render/render.h"
 #include "render/text.h"
 #include "shell.h"
