@@ -228,9 +228,43 @@ static bool parse_sources(const std::string& text, ControlLine* out, std::string
     return true;
 }
 
+// "0.24": digits with a full stop, whatever the locale.
+static bool parse_fraction(const std::string& word, float* out)
+{
+    if (word.empty() || word.size() > 8)
+        return false;
+    double v = 0, scale = 1;
+    bool point = false, digits = false;
+    for (char c : word) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!std::isdigit((unsigned char)c))
+            return false;
+        digits = true;
+        if (point)
+            v += (c - '0') * (scale /= 10);
+        else
+            v = v * 10 + (c - '0');
+    }
+    *out = float(v);
+    return digits;
+}
+
+static bool parse_dead_zone(const std::string& rest, ControlLine* out, std::string* why)
+{
+    std::vector<std::string> v = words_of(rest);
+    float f = 0;
+    if (v.size() != 1 || !parse_fraction(v[0], &f) || f > PAD_DEAD_ZONE_MAX)
+        return fail(why, "dead zone \"" + join(v, 0) + "\" is not a fraction 0 to 0.9");
+    out->deadZone = f;
+    return true;
+}
+
 bool input_parse_control_line(const std::string& line, ControlLine* out, std::string* why)
 {
-    *out = {-1, INPUT_UNBOUND, {INPUT_UNBOUND, INPUT_UNBOUND}};
+    *out = {-1, -1, INPUT_UNBOUND, {INPUT_UNBOUND, INPUT_UNBOUND}};
     if (line.size() > MAX_LINE)
         return fail(why, "a line longer than 256 characters");
     for (char c : line)
@@ -250,6 +284,8 @@ bool input_parse_control_line(const std::string& line, ControlLine* out, std::st
             return fail(why, "version \"" + join(v, 0) + "\" is not one this game reads");
         return true;
     }
+    if (name == "dead zone")
+        return parse_dead_zone(rest, out, why);
     for (int c = 0; c < BINDING_COUNT; c++)
         if (name == CONTROL_NAMES[c])
             out->control = c;
@@ -309,7 +345,7 @@ static void refuse_shared_sources(std::vector<NumberedLine>& lines)
         ControlLine now[BINDING_COUNT];
         int lineOf[BINDING_COUNT];
         for (int c = 0; c < BINDING_COUNT; c++) {
-            now[c] = {c, bindings[c], {padBindings[c][0], padBindings[c][1]}};
+            now[c] = {c, -1, bindings[c], {padBindings[c][0], padBindings[c][1]}};
             lineOf[c] = -1;
         }
         for (size_t i = 0; i < lines.size(); i++)
@@ -350,13 +386,16 @@ int input_apply_controls(const std::string& text, const char* name, FILE* report
         }
         lines.push_back(n);
     }
-    bool seen[BINDING_COUNT] = {};
+    bool seen[BINDING_COUNT] = {}, deadZoneSeen = false;
     for (NumberedLine& n : lines) {
         int c = n.parsed.control;
         if (n.why.empty() && c >= 0 && seen[c])
             n.why = std::string(CONTROL_NAMES[c]) + " is set on an earlier line";
+        if (n.why.empty() && n.parsed.deadZone >= 0 && deadZoneSeen)
+            n.why = "the dead zone is set on an earlier line";
         if (n.why.empty() && c >= 0)
             seen[c] = true;
+        deadZoneSeen = deadZoneSeen || (n.why.empty() && n.parsed.deadZone >= 0);
     }
     refuse_shared_sources(lines);
     int bad = 0;
@@ -367,6 +406,8 @@ int input_apply_controls(const std::string& text, const char* name, FILE* report
             std::fprintf(report, "%s:%d: %s\n", name, n.number, n.why.c_str());
             continue;
         }
+        if (n.parsed.deadZone >= 0)
+            padDeadZone = n.parsed.deadZone;
         if (c < 0)
             continue;
         bindings[c] = n.parsed.key;
@@ -395,6 +436,7 @@ void input_print_controls(FILE* out)
 {
     std::fprintf(out, "# zorvane controls: each control's key and up to two gamepad sources\n");
     std::fprintf(out, "version = %d\n", CONTROLS_VERSION);
+    std::fprintf(out, "dead zone = %.4g\n", double(padDeadZone));
     for (int c = 0; c < BINDING_COUNT; c++) {
         std::string line = std::string(CONTROL_NAMES[c]) + " =";
         const char* sep = " ";

@@ -214,6 +214,9 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"", "ok"},
         {"   # a comment = key x", "ok"},
         {"version = 1", "ok"},
+        {"dead zone = 0.3", "ok"},
+        {"Dead  Zone = 0", "ok"},
+        {"dead zone = .9", "ok"},
         // Refused:
         {"version = 2", "bad"},
         {"brake key x", "bad"},
@@ -234,6 +237,13 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"brake = key x # the brake", "bad"},
         {"brake = key\x01x", "bad"},
         {"brake = wheel 0", "bad"},
+        {"dead zone = 0.95", "bad"},
+        {"dead zone = 1", "bad"},
+        {"dead zone = -0.1", "bad"},
+        {"dead zone = 0,3", "bad"},
+        {"dead zone = 0.2 0.3", "bad"},
+        {"dead zone =", "bad"},
+        {"dead zone = .", "bad"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.line), c.want) << c.line;
@@ -366,10 +376,11 @@ TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
     EXPECT_NE(defaults.find("\nbrake = key z, button 1\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("\nleft = key left, axis 0 -, hat 0 left\n"), std::string::npos);
     EXPECT_NE(defaults.find("\nup = key up, axis 1 -, hat 0 up\n"), std::string::npos);
+    EXPECT_NE(defaults.find("\ndead zone = 0.24\n"), std::string::npos) << defaults;
 
     int bad = 0;
     applied("previous = key keypad enter\nedit = key ,, hat 3 right\ndown = axis 1 +\n"
-            "brake = key right shift, button 9, axis 5 -\n",
+            "brake = key right shift, button 9, axis 5 -\ndead zone = 0.125\n",
             &bad);
     ASSERT_EQ(bad, 0);
     std::string changed = printed();
@@ -382,6 +393,7 @@ TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
     EXPECT_EQ(printed(), changed);
     EXPECT_EQ(std::memcmp(keys, bindings, sizeof keys), 0) << changed;
     EXPECT_EQ(std::memcmp(pads, padBindings, sizeof pads), 0) << changed;
+    EXPECT_EQ(padDeadZone, 0.125f) << changed;
     input_set_default_bindings();
 }
 
@@ -495,6 +507,7 @@ TEST_F(Gamepad, ButtonsAndKeysHoldTheSameControl)
 TEST_F(Gamepad, StickPassesThroughAndKeysStillRamp)
 {
     input_attach_gamepad(PAD);
+    padDeadZone = 0; // the stick's own positions, as they come
     struct Step {
         Sint16 x, y; // left stick
         Uint8 hat;   // d-pad
@@ -525,4 +538,55 @@ TEST_F(Gamepad, StickPassesThroughAndKeysStillRamp)
         EXPECT_NEAR(controls.steer, s.steer, 1e-5) << "step " << n;
         EXPECT_NEAR(controls.pitch, s.pitch, 1e-5) << "step " << n;
     }
+}
+
+// A stick resting off centre, inside its dead zone, steers nothing: a released key
+// ramps back to rest as with no gamepad, and a trigger there holds nothing. Past the
+// dead zone the rest of the travel spreads over 0..1.
+TEST_F(Gamepad, AStickInsideItsDeadZoneIsAtRest)
+{
+    input_attach_gamepad(PAD);
+    const Sint16 RESTING = 6554; // 0.2 of the travel
+    struct Step {
+        Sint16 x;
+        std::vector<SDLKey> keys;
+        float steer;
+    };
+    std::vector<Step> steps = {{RESTING, {}, 0}, {RESTING, {}, 0}};
+    for (int i = 1; i <= 10; i++)
+        steps.push_back({RESTING, {SDLK_RIGHT}, 0.1f * i});
+    for (int i = 9; i >= 0; i--)
+        steps.push_back({RESTING, {}, 0.1f * i}); // released: ten updates back to rest
+    steps.push_back({-RESTING, {}, 0});
+    steps.push_back({32767, {}, 1});
+    steps.push_back({20316, {}, 0.5f}); // 0.62 of the travel: halfway past 0.24
+    steps.push_back({-7865, {}, 0});    // 0.24: still inside
+    int n = 0;
+    for (const Step& s : steps) {
+        pad.axes[0] = s.x;
+        hold(s.keys);
+        input_update();
+        n++;
+        EXPECT_NEAR(controls.steer, s.steer, 1e-4) << "step " << n;
+    }
+
+    int bad = 0;
+    applied("accelerate = axis 2 +\n", &bad);
+    ASSERT_EQ(bad, 0);
+    input_attach_gamepad(PAD);
+    pad.axes[2] = 7209; // a trigger resting at 0.22
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 0);
+    pad.axes[2] = 32767;
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 1);
+
+    // controls.conf sets it: with none the stick's position passes as it is.
+    applied("dead zone = 0\n", &bad);
+    ASSERT_EQ(bad, 0);
+    pad.axes[0] = RESTING;
+    input_update();
+    EXPECT_NEAR(controls.steer, RESTING * 0.000030518509f, 1e-6);
+    applied("dead zone = 0.5\n", &bad);
+    EXPECT_EQ(padDeadZone, 0.5f);
 }
