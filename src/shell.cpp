@@ -14,7 +14,7 @@
 
 ShellState shell;
 
-static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Sound on" shows
+static const Uint32 NOTICE_MS = 2000; // how long M's notice shows
 
 std::string shell_key_label(int row)
 {
@@ -68,7 +68,15 @@ const char* shell_notice()
     // Unsigned: right across the tick counter's wrap.
     if (shell.noticeUntil == 0 || shell.noticeUntil - platform_ticks() > NOTICE_MS)
         return nullptr;
+    if (!soundMixer.open)
+        return "No sound device"; // M changes nothing that could be heard
     return shell.silent ? "Sound off" : "Sound on";
+}
+
+std::string shell_resume_text()
+{
+    const KeyRow* pause = keys_row_of(GAME_KEY_PAUSE);
+    return pause ? std::string(pause->key) + " to resume" : "";
 }
 
 static bool shell_key(const SDL_keysym& key)

@@ -15,7 +15,7 @@ struct ShellState {
     int32_t pausedByTable; // 1 when opening the key table paused it: closing resumes
     int32_t tableShown;    // 1 while the key table covers the screen
     int32_t silent;        // 1 while M has every sound and the music at no volume
-    Uint32 noticeUntil;    // ms of platform_ticks until which "Sound off/on" shows
+    Uint32 noticeUntil;    // ms of platform_ticks until which M's notice shows
 };
 extern ShellState shell;
 
@@ -34,5 +34,8 @@ void shell_set_paused(bool paused);
 void shell_toggle_mute();
 // Shows or hides the key table; in a race, showing it pauses.
 void shell_toggle_table();
-// "Sound off" or "Sound on" for a moment after M, else null.
+// "Sound off" or "Sound on" for a moment after M ("No sound device" when there
+// is none to hear either), else null.
 const char* shell_notice();
+// What goes under "Paused": the key that resumes, "P to resume".
+std::string shell_resume_text();

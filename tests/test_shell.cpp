@@ -263,6 +263,16 @@ TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
     EXPECT_STREQ(shell_notice(), "Sound on");
     EXPECT_FALSE(soundMixer.muted);
     EXPECT_EQ(mixerLog.back().loops, MIX_MAX_VOLUME);
+
+    // Without a sound device nothing can be heard, whichever way M turns.
+    for (bool muted : {false, true}) {
+        shell = ShellState{};
+        soundMixer = SoundMixer{false, muted};
+        shell_handle_event(key_down(SDLK_m));
+        EXPECT_STREQ(shell_notice(), "No sound device") << muted;
+        shell_handle_event(key_down(SDLK_m));
+        EXPECT_STREQ(shell_notice(), "No sound device") << muted;
+    }
 }
 
 // The race's music runs from the start signal to the finish; after a muted start
@@ -320,7 +330,7 @@ TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
             size_t i = (size_t(y) * 640 + x) * 4;
-            bool middle = y > 220 && y < 260 && x > 260 && x < 380;
+            bool middle = y > 220 && y < 280 && x > 260 && x < 380;
             if (middle) {
                 brightMiddle += paused[i] > 200 && paused[i + 1] > 200 && paused[i + 2] > 200;
                 continue;
@@ -330,6 +340,15 @@ TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
         }
     EXPECT_NEAR(double(sumPaused) / double(sumRunning), 0.5, 0.05);
     EXPECT_GT(brightMiddle, 100) << "no \"Paused\" in the middle";
+    // Under it, the key that resumes.
+    EXPECT_EQ(shell_resume_text(), "P to resume");
+    int brightUnder = 0;
+    for (int y = 262; y < 278; y++)
+        for (int x = 260; x < 380; x++) {
+            size_t i = (size_t(y) * 640 + x) * 4;
+            brightUnder += paused[i] > 200 && paused[i + 1] > 200 && paused[i + 2] > 200;
+        }
+    EXPECT_GT(brightUnder, 50) << "nothing under \"Paused\"";
 }
 
 // The table's first column follows controls.conf: with the defaults it is the
@@ -403,5 +422,27 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
         for (size_t at; (at = want.find("|  |")) != std::string::npos;)
             want.replace(at, 4, "| |");
         EXPECT_EQ(rows[i + 2], want);
+    }
+
+    // So is the manual page's, which the build writes from it: each key in order,
+    // with what it does in the race.
+    const char* build = std::getenv("ZORVANE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    std::ifstream file(std::string(build) + "/zorvane.6");
+    std::stringstream manual;
+    manual << file.rdbuf();
+    std::string page = manual.str();
+    size_t at = page.find(".SH KEYS\n");
+    ASSERT_NE(at, std::string::npos) << "no KEYS section";
+    size_t end = page.find(".SH ", at + 1);
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& k = KEY_TABLE[i];
+        at = page.find(std::string(".TP\n.B ") + k.key + "\n", at);
+        ASSERT_LT(at, end) << k.key << " is not in the manual's KEYS, or out of order";
+        size_t next = page.find(".TP\n", at + 1);
+        std::string paragraph = page.substr(at, next - at);
+        const char* does = k.race[0] ? k.race : k.editor;
+        // From its second letter: a sentence starts with a capital.
+        EXPECT_NE(paragraph.find(does + 1), std::string::npos) << k.key << ": " << paragraph;
     }
 }
