@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 // ---- Pure pieces -----------------------------------------------------------------
@@ -193,6 +194,43 @@ TEST_F(OffscreenTest, TextAdvancesThePenPerCharacterSpacesIncluded)
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+}
+
+// One glyph draw reads the modelview once and works out where each glyph goes:
+// exactly where the GL's own translations put them, and the matrix ends the same.
+TEST_F(OffscreenTest, TextPenFollowsTheGlsTranslations)
+{
+    const struct {
+        float scale, x, y;
+    } frames[] = {
+        {0.1f, 0.4f, 0.8f},          // the race time
+        {0.0666667f, 0.5333333f, 0}, // the lap times
+        {0.045f, -0.95f, 0.3f},      // the key table
+        {0.05f, -0.3f, 0},           // the retry prompt
+        {0.2f, -0.2f, -0.1f},        // "Go!"
+        {0.013f, 0.123456f, 0.5f},   // and an odd one
+    };
+    const char* text = "Press Accel to retry, 0'00\"000 and the key table's longest row ok";
+    for (const auto& f : frames) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(f.x, f.y, 0);
+        glScalef(f.scale, f.scale, 1);
+        float m[16], want[16], got[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glPushMatrix();
+        for (size_t n = 0; n < std::strlen(text); n++) {
+            EXPECT_EQ(text_pen_x(m[0], m[12], n),
+                      (glGetFloatv(GL_MODELVIEW_MATRIX, want), want[12]))
+                << f.scale << " glyph " << n;
+            glTranslatef(TEXT_ADVANCE, 0, 0);
+        }
+        glGetFloatv(GL_MODELVIEW_MATRIX, want);
+        glPopMatrix();
+        text_draw(text);
+        glGetFloatv(GL_MODELVIEW_MATRIX, got);
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << f.scale;
+    }
 }
 
 TEST_F(OffscreenTest, MachineWithoutAModelDrawsNothing)
