@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -728,6 +729,7 @@ TEST_F(Race, RestartClearsTheRaceAsTheRetryDoes)
     };
     for (const Case& c : cases) {
         SetUp();
+        std::remove(records_path(records_digest()).c_str()); // an earlier test's finish
         start_racing();
         race.clock = c.clock;
         race.lap = race.lineCrossings = c.lap;
