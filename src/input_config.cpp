@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
-const char* const CONTROL_NAMES[BINDING_COUNT] = {"accelerate", "previous", "brake", "edit",
-                                                  "left",       "right",    "down",  "up"};
+const char* const CONTROL_NAMES[BINDING_COUNT] = {
+    "accelerate", "previous", "brake", "edit", "left", "right", "down", "up", "restart"};
 
 static const int MAX_LINE = 256;     // characters; a longer line is refused
 static const int MAX_PAD_INDEX = 99; // highest button, axis or hat number read

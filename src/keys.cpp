@@ -49,6 +49,7 @@ const KeyRow KEY_TABLE[] = {
      "",
      "raise or lower the camera",
      "move the point, or pan, along z"},
+    {"R", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {BIND_RESTART, -1}, "", "restart from the countdown", ""},
     {"G", SDLK_g, 0, GAME_KEY_GHOST, {-1, -1}, "", "hide or show the ghost", ""},
     {"P", SDLK_p, 0, GAME_KEY_PAUSE, {-1, -1}, "", "pause and resume", ""},
     {"F1",
