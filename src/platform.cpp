@@ -2,6 +2,10 @@
 // platform.cpp: linked resources, reports, the tick source and the player's files.
 #include "platform.h"
 
+#ifndef __EMSCRIPTEN__
+#include <SDL/SDL_syswm.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +58,19 @@ void platform_swap_buffers()
 {
     if (SDL_GetVideoSurface())
         SDL_GL_SwapBuffers();
+}
+
+unsigned long platform_window_id()
+{
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetVideoSurface() || SDL_GetWMInfo(&info) <= 0)
+        return 0;
+    return info.info.x11.wmwindow;
+#endif
 }
 
 Uint32 platform_ticks()

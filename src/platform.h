@@ -27,6 +27,9 @@ void platform_message_box(const char* title, const char* text);
 // SDL_GL_SwapBuffers when SDL has a video surface; off-screen contexts (tests,
 // screenshots) have none, and SDL would crash there.
 void platform_swap_buffers();
+// The X window that carries the game's name (the one a window manager decorates);
+// 0 without one (no video surface, the browser).
+unsigned long platform_window_id();
 
 // ---- Time ---------------------------------------------------------------------
 // Milliseconds since start-up (SDL_GetTicks), unless a test has set its own source.

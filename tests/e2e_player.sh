@@ -39,12 +39,9 @@ play() { # name, arguments...
     shift
     e2e_start "$GAME" "$@"
     e2e_wait_window '^zorvane' 15 || e2e_fail "$name: no game window: $(cat "$E2E_DIR/game.log")"
-    sleep 0.5
     e2e_skip_intro
-    sleep 5
-    xdotool keydown --window "$E2E_WINDOW" space
-    sleep 2
-    xdotool keyup --window "$E2E_WINDOW" space
+    e2e_wait_clock 0
+    e2e_hold_race space 2000
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: the game ended while racing: $(cat "$E2E_DIR/game.log")"
 }
 quit() { # name
