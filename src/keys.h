@@ -10,7 +10,7 @@
 // ---- Types --------------------------------------------------------------------
 // What one of the game's own keys does; the shell acts on it.
 enum GameKeyAction {
-    GAME_KEY_NONE = 0, // a control's row: its key is controls.conf's to move
+    GAME_KEY_NONE = 0, // a control's row (controls.conf moves its key) or an editor's key
     GAME_KEY_GHOST,
     GAME_KEY_PAUSE,
     GAME_KEY_TABLE,

@@ -8,6 +8,7 @@
 #include "display.h"
 #include "input.h"
 #include "keys.h"
+#include "mouse.h"
 #include "platform.h"
 #include "race.h"
 #include "records.h"
@@ -25,6 +26,12 @@ std::string shell_key_label(int row)
     if (k.control[1] >= 0)
         label += ", " + input_key_label(k.control[1]);
     return label;
+}
+
+bool shell_key_row_editor_only(int row)
+{
+    const KeyRow& k = KEY_TABLE[row];
+    return k.control[0] < 0 && !k.intro[0] && !k.race[0] && k.editor[0];
 }
 
 void shell_set_paused(bool paused)
@@ -116,6 +123,10 @@ bool shell_handle_event(const SDL_Event& event)
             return true;
         }
         return false;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return mouse_handle_event(event);
     case SDL_VIDEORESIZE:
         display_resize(event.resize.w, event.resize.h);
         return true;
