@@ -62,6 +62,12 @@ static bool settings_set_course(Settings* s, const char* path)
     return *path != '\0';
 }
 
+static bool settings_set_verify(Settings* s, const char* path)
+{
+    s->verifyPath = path;
+    return *path != '\0';
+}
+
 static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--course", nullptr, "FILE", "race and edit FILE; the editor's Dump writes back to it",
      nullptr, settings_set_course},
@@ -70,6 +76,8 @@ static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--window", nullptr, "WxH",
      "open a window of W by H pixels, at least 160x120 (default 640x480)", nullptr,
      settings_set_window},
+    {"--verify", nullptr, "FILE", "replay a records FILE's race, print its time and exit", nullptr,
+     settings_set_verify},
     {"--print-controls", nullptr, nullptr, "print the key table and exit", &Settings::printControls,
      nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", &Settings::version, nullptr},

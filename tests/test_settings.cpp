@@ -55,6 +55,7 @@ TEST(CommandLine, OptionsFillTheRecord)
         bool help, version, printControls, mute, fullscreen;
         int width, height;
         const char* course;
+        const char* verify = "";
     };
     const Case cases[] = {
         {{}, false, false, false, false, false, 640, 480, ""},
@@ -76,6 +77,16 @@ TEST(CommandLine, OptionsFillTheRecord)
          "my course.txt"},
         {{"--course=a=b", "--mute"}, false, false, false, true, false, 640, 480, "a=b"},
         {{"--course", "--mute"}, false, false, false, false, false, 640, 480, "--mute"},
+        {{"--verify", "records.bin", "--course=c.txt"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         640,
+         480,
+         "c.txt",
+         "records.bin"},
         {{"--window", "160x120", "--window", "16384x120"},
          false,
          false,
@@ -98,6 +109,7 @@ TEST(CommandLine, OptionsFillTheRecord)
         EXPECT_EQ(p.settings.windowWidth, c.width) << where;
         EXPECT_EQ(p.settings.windowHeight, c.height) << where;
         EXPECT_EQ(p.settings.coursePath, c.course) << where;
+        EXPECT_EQ(p.settings.verifyPath, c.verify) << where;
     }
 }
 
@@ -148,7 +160,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     std::free(text);
     EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]...\n", 0), 0u) << usage;
     for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
-                             "--print-controls", "--version", "-h, --help"})
+                             "--verify FILE", "--print-controls", "--version", "-h, --help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
 }
@@ -195,7 +207,7 @@ TEST(CommandLine, TheManualNamesEveryOptionAndFile)
             EXPECT_NE(manual.find(w), std::string::npos) << w << " is not in the manual";
         }
     }
-    EXPECT_EQ(options, 8);
+    EXPECT_EQ(options, 9);
 
     std::string records = records_path(0x0123456789abcdefULL);
     std::string recordsName = records.substr(records.rfind('/') + 1);
