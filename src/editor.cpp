@@ -10,6 +10,8 @@
 #include "stage.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 const char* const EDITOR_TOOL_NAMES[TOOL_COUNT] = {"Nop",  "Pan",  "Add", "Del",
                                                    "Init", "Dump", "Game"};
@@ -119,18 +121,21 @@ static void editor_reload()
 // A failed save plays nothing: the sound belongs to a written file.
 static void editor_dump()
 {
-    if (!stage_dump()) {
+    std::string why;
+    if (!stage_dump(&why)) {
         editor_say("Dump failed!");
+        std::fprintf(stderr, "zorvane: Dump failed: %s\n", why.c_str());
         return;
     }
     editor_say("Dumped...");
     editor_play(soundCountgo);
 }
 
-// A course too short for a race keeps the editor open.
+// A course too short for a race, or with all its points in one place, keeps the
+// editor open.
 static ModeChange editor_start_race()
 {
-    if (stage.count >= RACE_MIN_POINTS)
+    if (race_course_ok())
         return MODE_CHANGE_RACE;
     editor_say("Too few points!");
     return MODE_CHANGE_NONE;

@@ -44,11 +44,16 @@ std::string platform_config_dir();
 bool platform_make_dirs(const std::string& path);
 // Replaces the file at path with size bytes: a temporary file beside it, created
 // anew (never through a link), written, synced, given the old file's mode and
-// renamed over it; a link at path keeps pointing at the replaced file. A file
-// with no write permission is left alone. False, with the reason in *why, when
-// any step failed; the old file is then untouched and no temporary file remains.
+// renamed over it; a link at path keeps pointing at the replaced file, and a
+// link to no file is refused. A file with no write permission is left alone.
+// False, with the reason in *why, when any step failed; the old file is then
+// untouched and no temporary file remains.
 bool platform_write_file(const std::string& path, const void* data, size_t size,
                          std::string* why = nullptr);
+// The same for a file of the game's own (the records): a link at path is refused,
+// neither written through nor replaced.
+bool platform_write_own_file(const std::string& path, const void* data, size_t size,
+                             std::string* why);
 // The whole of a regular file of at most maxBytes bytes; false, with the reason
 // in *why, when it is missing, not a regular file, larger or unreadable.
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,

@@ -120,9 +120,10 @@ TEST_F(Race, EnterSetsTheStartState)
     EXPECT_EQ(race.lineCrossings, 0);
 }
 
-TEST_F(Race, EnterRefusesACourseOfFewerThanTwoPoints)
+TEST_F(Race, EnterRefusesACourseOfFewerThanTwoPointsOrOfNoLength)
 {
-    for (const char* course : {"", "0 0 0 20 0 0 0 0 0\n"}) {
+    for (const char* course :
+         {"", "0 0 0 20 0 0 0 0 0\n", "5 0 5 20 0 0 0 0 0\n5 0 5 20 0 0 0 0 0\n"}) {
         load(course);
         gameMode = GAME_MODE_EDITOR;
         race.clock = 42;
