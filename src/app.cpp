@@ -150,6 +150,7 @@ int app_start()
     platform_web_run(app_browser_frame, FRAME_PERIOD_MS);
 #endif
     app_main_loop();
+    platform_finish_off_frame(); // a save a finish began
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;
 }

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 // Defined by the assembler file that links data.zip into the executable. Weak so
 // that programs built without the archive (tests of other byte ranges) still link.
@@ -218,6 +220,26 @@ bool platform_write_own_file(const std::string& path, const void* data, size_t s
     return platform_write(path, false, data, size, why);
 }
 
+int platform_lock_folder(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void platform_unlock_folder(int lock)
+{
+    if (lock >= 0)
+        close(lock); // lets go of the lock
+}
+
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
                         std::string* why)
 {
@@ -256,3 +278,38 @@ bool platform_read_file(const std::string& path, size_t maxBytes, std::string* o
         out->swap(bytes);
     return ok;
 }
+
+// ---- Work off the frame ---------------------------------------------------------
+
+#ifdef __EMSCRIPTEN__
+// The page's files live in memory until it stores them: nothing here waits on a
+// disk.
+void platform_run_off_frame(std::function<void()> job)
+{
+    job();
+}
+
+void platform_finish_off_frame() {}
+#else
+// The job off the frame, if any; a process on its way out waits for it, so that
+// a save that has begun is finished.
+static struct PlatformWorker {
+    std::thread thread;
+    ~PlatformWorker()
+    {
+        platform_finish_off_frame();
+    }
+} platformWorker;
+
+void platform_run_off_frame(std::function<void()> job)
+{
+    platform_finish_off_frame();
+    platformWorker.thread = std::thread(std::move(job));
+}
+
+void platform_finish_off_frame()
+{
+    if (platformWorker.thread.joinable())
+        platformWorker.thread.join();
+}
+#endif

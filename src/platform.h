@@ -7,6 +7,7 @@
 #include <SDL/SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // ---- Linked resources ---------------------------------------------------------
@@ -54,7 +55,20 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
 // neither written through nor replaced.
 bool platform_write_own_file(const std::string& path, const void* data, size_t size,
                              std::string* why);
+// Takes the advisory lock of a folder (flock), waiting while another process
+// holds it; -1 where the folder cannot be locked, and the caller goes on without.
+int platform_lock_folder(const std::string& path);
+void platform_unlock_folder(int lock);
 // The whole of a regular file of at most maxBytes bytes; false, with the reason
 // in *why, when it is missing, not a regular file, larger or unreadable.
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
                         std::string* why = nullptr);
+
+// ---- Work off the frame ---------------------------------------------------------
+// Runs job on a worker thread once the job given before it has ended (one at a
+// time, in order), so that a file is written without stalling the frame. The
+// browser build has no threads and runs it at once.
+void platform_run_off_frame(std::function<void()> job);
+// Returns once every job given has ended; the game calls it before it ends, and
+// the process on its way out.
+void platform_finish_off_frame();
