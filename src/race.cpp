@@ -224,6 +224,12 @@ ModeChange race_step(float dt)
         race_stop_scrape();
         return MODE_CHANGE_EDITOR;
     }
+    // Restart: the retry's new race, at any moment; the race left unfinished
+    // judges nothing and saves nothing.
+    if (controls.restart) {
+        race_stop_scrape();
+        return MODE_CHANGE_RACE;
+    }
     // The editor can leave a course no race can use: nothing moves then.
     if (!race_course_ok())
         return MODE_CHANGE_NONE;
