@@ -730,7 +730,8 @@ TEST_F(Race, RestartClearsTheRaceAsTheRetryDoes)
     };
     for (const Case& c : cases) {
         SetUp();
-        std::remove(records_path(records_digest()).c_str()); // an earlier test's finish
+        platform_finish_off_frame(); // an earlier test's finish, saved off the frame
+        std::remove(records_path(records_digest()).c_str());
         start_racing();
         race.clock = c.clock;
         race.lap = race.lineCrossings = c.lap;
