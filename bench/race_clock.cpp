@@ -83,8 +83,11 @@ static void race_at(int period)
         std::snprintf(label, sizeof label, "%d ms", period);
     else
         std::snprintf(label, sizeof label, "14-40 ms");
-    std::printf("frame period %-8s finish %9.3f s  updates %6d  frames %6d\n", label,
-                race.totalTime, frameIndex, frames);
+    // The finish update's end on the race clock: the time as a step would give it.
+    float stepEnd = race.clock - race.sinceFinish + 0.016f;
+    std::printf("frame period %-8s finish %9.3f s (its update ends %5.1f ms later)  updates %6d"
+                "  frames %6d\n",
+                label, race.totalTime, (stepEnd - race.totalTime) * 1000, frameIndex, frames);
     std::fflush(stdout);
 }
 

@@ -254,7 +254,9 @@ void app_main_loop()
         if (app_drain_events())
             return;
         app_update_caption();
-        app_frame_step();
+        // Frames start at least a step apart on the turn's own tick: each runs an
+        // update at least.
+        app_frame_at(start);
         app_report_frame();
         app_wait_frame(start);
     }
@@ -262,7 +264,12 @@ void app_main_loop()
 
 void app_frame_step()
 {
-    app_run_updates(platform_ticks());
+    app_frame_at(platform_ticks());
+}
+
+void app_frame_at(Uint32 now)
+{
+    app_run_updates(now);
     render_frame();
     frameCount.fetch_add(1);
 }

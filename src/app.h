@@ -48,8 +48,8 @@ Uint32 app_fps_timer(Uint32 interval, void* param);
 // where N counts from 1, ID is the X window, MS the race clock in ms and K the
 // keys down as the frame's update saw them or pressed during the frame, by SDL's
 // names ("left shift" as left_shift), comma separated, "-" for none. The line
-// ends in a one-character field, so that a reader can tell a whole line. Opened at start-up; a file that cannot be
-// opened is said on stderr and the game plays on.
+// ends in a one-character field, so that a reader can tell a whole line. Opened at start-up; a file
+// that cannot be opened is said on stderr and the game plays on.
 void app_open_report();
 // After the frame is shown.
 void app_report_frame();
@@ -61,6 +61,8 @@ void app_main_loop();
 void app_wait_frame(Uint32 start);
 // The updates the time holds, drawing between the last two, frame count.
 void app_frame_step();
+// The same at a frame start of now (ms of platform_ticks).
+void app_frame_at(Uint32 now);
 // Runs, with the controls sampled before each, the updates whose step has begun
 // by now (ms of platform_ticks): none while paused, at most UPDATES_PER_FRAME_MAX,
 // none after one that changed the mode. Returns how many ran; leaves the fraction

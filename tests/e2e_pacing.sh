@@ -22,6 +22,12 @@ stutter() {
     done
 }
 
+# True once the finish has saved the records, in RECORDS.
+records_saved() {
+    RECORDS=$(ls "$XDG_DATA_HOME"/zorvane/records-*.bin 2>/dev/null | head -n1)
+    [ -n "$RECORDS" ]
+}
+
 # One race from the start of the game to its finish; sets RACE_TIME to the race
 # time (s) the finish saved. With "stutter", the game is stopped every few frames.
 race_time() {
@@ -29,29 +35,24 @@ race_time() {
     e2e_start "$GAME" --course "$COURSE"
     e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
     e2e_skip_intro
-    xdotool keydown --window "$E2E_WINDOW" space
+    e2e_key_down space
     local stopper=""
     if [ "$1" = stutter ]; then
         stutter "$E2E_PID" &
         stopper=$!
     fi
-    local file=""
-    for _ in $(seq 1200); do
-        file=$(ls "$XDG_DATA_HOME"/zorvane/records-*.bin 2>/dev/null | head -n1)
-        [ -n "$file" ] && break
-        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended: $(cat "$E2E_DIR/game.log")"
-        sleep 0.1
-    done
-    [ -n "$stopper" ] && kill "$stopper" 2>/dev/null
-    wait "$stopper" 2>/dev/null
+    e2e_wait "the finish" 180 records_saved
+    if [ -n "$stopper" ]; then
+        kill "$stopper" 2>/dev/null
+        wait "$stopper" 2>/dev/null
+    fi
     kill -CONT "$E2E_PID" 2>/dev/null
-    xdotool keyup --window "$E2E_WINDOW" space 2>/dev/null
-    [ -n "$file" ] || e2e_fail "the race did not finish in two minutes"
+    e2e_key_up space
     e2e_key Escape
     e2e_wait_exit 10
     [ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC: $(cat "$E2E_DIR/game.log")"
     # The best race time: the float after magic, version and digest.
-    RACE_TIME=$(od -An -tf4 -j16 -N4 "$file" | tr -d ' ')
+    RACE_TIME=$(od -An -tf4 -j16 -N4 "$RECORDS" | tr -d ' ')
 }
 
 race_time free
