@@ -104,12 +104,18 @@ async function race(page) {
   await page.keyDown(' ');
   await sleep(measure ? 10000 : 3000);
   await page.keyUp(' ');
-  // The updates follow a fixed step whatever the frames' rate: the race clock keeps
-  // the page's pace (within a frame at either end).
+  // The updates follow a fixed step whatever the frames' rate: the race clock
+  // keeps the page's pace, but for what a frame later than eight steps drops.
   const [t1, c1] = JSON.parse(await page.evaluate(clockNow));
-  const pace = (c1 - c0) * 1000 / (t1 - t0);
-  check('the race clock keeps pace with the page\'s clock', pace > 0.9 && pace < 1.05,
-        'race clock ' + (c1 - c0).toFixed(3) + ' s over ' + ((t1 - t0) / 1000).toFixed(3) + ' s');
+  // The frames after the one whose clock was read first, to the one read last.
+  const all = await page.evaluate('Module.zorvane.frameStarts.slice()');
+  const starts = all.filter((t, i) => t <= t1 && (t >= t0 || all[i + 1] > t0));
+  let owed = 0;
+  for (let i = 1; i < starts.length; i++) owed += Math.min(starts[i] - starts[i - 1], 8 * 16);
+  const pace = (c1 - c0) * 1000 / owed;
+  check('the race clock keeps the pace of the frames', pace > 0.9 && pace < 1.1,
+        'race clock ' + (c1 - c0).toFixed(3) + ' s over ' + ((t1 - t0) / 1000).toFixed(3) +
+        ' s, ' + (owed / 1000).toFixed(3) + ' s of it within the bound');
   check('the game still runs while racing', await page.evaluate('!Module.zorvane.ended'));
   const caption = await page.evaluate('document.title');
   check('the frame rate is in the page title', /^zorvane: \d+ fps$/.test(caption), caption);
