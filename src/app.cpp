@@ -208,6 +208,7 @@ int app_start()
     platform_web_run(app_browser_frame);
 #endif
     app_main_loop();
+    platform_finish_off_frame(); // a save a finish began
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;
 }
@@ -345,9 +346,14 @@ void app_mode_reset()
 // the editor left, so the game ends with the reason rather than a black screen.
 static bool app_refuse_course()
 {
-    std::fprintf(stderr,
-                 "zorvane: the course cannot be raced: it has %d point(s) and a race needs %d\n",
-                 stage.count, RACE_MIN_POINTS);
+    if (stage.count < RACE_MIN_POINTS)
+        std::fprintf(stderr,
+                     "zorvane: the course cannot be raced: it has %d point(s) and a race needs "
+                     "%d\n",
+                     stage.count, RACE_MIN_POINTS);
+    else
+        std::fprintf(stderr, "zorvane: the course cannot be raced: its points all lie in one "
+                             "place\n");
     appExitCode = 1;
     return false;
 }

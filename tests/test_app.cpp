@@ -450,7 +450,12 @@ TEST(AppReports, FatalNamesTheStepAndExitsWithOne)
 // asking again every update on a black screen.
 TEST_F(AppClock, ACourseThatCannotBeRacedEndsTheGameWithOne)
 {
-    for (int points : {0, 1}) {
+    const char* const said[] = {
+        "zorvane: the course cannot be raced: it has 0 point(s) and a race needs 2\n",
+        "zorvane: the course cannot be raced: it has 1 point(s) and a race needs 2\n",
+        "zorvane: the course cannot be raced: its points all lie in one place\n",
+    };
+    for (int points : {0, 1, 2}) {
         stage.points.assign(size_t(points), StagePoint{});
         stage.count = points;
         stage_derive();
@@ -458,9 +463,7 @@ TEST_F(AppClock, ACourseThatCannotBeRacedEndsTheGameWithOne)
         appExitCode = -1;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(app_change_mode(MODE_CHANGE_RACE)) << points;
-        std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, "zorvane: the course cannot be raced: it has " + std::to_string(points) +
-                            " point(s) and a race needs 2\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said[points]);
         EXPECT_EQ(appExitCode, 1);
         EXPECT_EQ(gameMode, GAME_MODE_INTRO);
     }

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 // ---- Pure pieces -----------------------------------------------------------------
 
@@ -286,6 +288,55 @@ TEST_F(OffscreenTest, SelectedSegmentBlinks)
     EXPECT_GT(count_pixels(seg0, is_bright), area(seg0) / 2);
     glDeleteTextures(1, &texGround);
     texGround = ground, texGuard = guard, texStart = start;
+    modelGatepoll = poles;
+    stage = saved;
+}
+
+// A course far off at the eye's height is thinner than a pixel row: in the race
+// its segments cover no pixel centre and are not sent to the renderer at all
+// (GL's feedback mode returns every polygon that would be drawn).
+TEST_F(OffscreenTest, SegmentsThinnerThanAPixelRowAreNotSent)
+{
+    Model3ds* poles = modelGatepoll;
+    modelGatepoll = nullptr;
+    Stage saved = stage;
+    const std::string square = "0 0 0 20 0 0 0 0 0\n0 0 -100 20 0 0 0 0 0\n"
+                               "-100 0 -100 20 0 0 0 0 0\n-100 0 0 20 0 0 0 0 0\n";
+    stage_parse(square.c_str(), square.size());
+    auto polygons_in_the_band = [](double eyeDistance, int mode) {
+        gameMode = mode;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(40, double(W) / H, 1, 5000);
+        // Level with the middle of the rails: the course lies about row 240.
+        gluLookAt(-50, 0.5, eyeDistance, -50, 0.5, 0, 0, 1, 0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        std::vector<GLfloat> feedback(1 << 16);
+        glFeedbackBuffer(GLsizei(feedback.size()), GL_3D, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        render_course(-1);
+        int values = glRenderMode(GL_RENDER), polygons = 0;
+        for (int i = 0; i < values;) {
+            GLfloat token = feedback[i];
+            if (token != GL_POLYGON_TOKEN) {
+                bool line = token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN;
+                i += token == GL_PASS_THROUGH_TOKEN ? 2 : line ? 7 : 4;
+                continue;
+            }
+            int n = int(feedback[i + 1]);
+            bool inBand = true;
+            for (int v = 0; v < n; v++)
+                inBand = inBand && std::fabs(feedback[i + 2 + 3 * v + 1] - 240) < 2;
+            polygons += inBand;
+            i += 2 + 3 * n;
+        }
+        return polygons;
+    };
+    EXPECT_EQ(polygons_in_the_band(3000, GAME_MODE_RACE), 0);
+    EXPECT_GT(polygons_in_the_band(3000, GAME_MODE_EDITOR), 0)
+        << "the editor sends every segment in view";
+    EXPECT_GT(polygons_in_the_band(300, GAME_MODE_RACE), 0) << "nearer, taller than a row";
     modelGatepoll = poles;
     stage = saved;
 }

@@ -164,6 +164,7 @@ namespace
 
 const char* const THREE_POINTS = "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
 const char* const ONE_POINT = "0 0 0 20 0 0 0 0 0\n";
+const char* const ONE_PLACE = "7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n";
 
 // A scratch folder as the working directory, with HOME and XDG_DATA_HOME in it;
 // everything is put back afterwards.
@@ -232,6 +233,7 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         {"course file", false, THREE_POINTS, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file in the source tree", true, nullptr, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file too short", false, nullptr, "mine.txt", ONE_POINT, BUILT_IN, "mine.txt"},
+        {"course file of no length", false, nullptr, "mine.txt", ONE_PLACE, BUILT_IN, "mine.txt"},
     };
     for (const Case& c : cases) {
         Scratch s;
