@@ -212,6 +212,7 @@ static void race_cross_start_line()
 
 ModeChange race_step(float dt)
 {
+    sparks_age();
     if (race.clock >= 0)
         race_steer();
     race.flarePulse = std::fmax(race.flarePulse - dt, 0.0f);

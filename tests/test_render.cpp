@@ -244,7 +244,7 @@ TEST_F(OffscreenTest, MachineWithoutAModelDrawsNothing)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    render_machine();
+    render_machine(race.speed, 0);
     modelMachine = loaded;
     EXPECT_EQ(count_pixels({0, 0, W, H}, is_black), W * H);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -253,7 +253,8 @@ TEST_F(OffscreenTest, MachineWithoutAModelDrawsNothing)
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
-// A spark straight above the eye is skipped; its neighbour still draws and both age.
+// A spark straight above the eye is skipped; its neighbour still draws. Drawing
+// ages neither: sparks age with the updates.
 TEST_F(OffscreenTest, SparkOnTheVerticalAxisIsSkipped)
 {
     GLuint white = make_texture(255, 255, 255, 255);
@@ -272,8 +273,8 @@ TEST_F(OffscreenTest, SparkOnTheVerticalAxisIsSkipped)
     sparks_draw();
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
     EXPECT_EQ(depthAfter, depthBefore);
-    EXPECT_EQ(sparks[0].age, 1);
-    EXPECT_EQ(sparks[1].age, 6);
+    EXPECT_EQ(sparks[0].age, 0);
+    EXPECT_EQ(sparks[1].age, 5);
     EXPECT_GT(count_pixels({300, 220, 340, 260}, is_bright), 0) << "the spark ahead";
     sparks_clear();
     glDeleteTextures(1, &white);
