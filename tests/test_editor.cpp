@@ -788,9 +788,11 @@ TEST_F(Editor, AClickSelectsTheNearestPointAndADragMovesItOverTheGround)
             EXPECT_EQ(q.y, p.y);
             EXPECT_EQ(q.halfWidth, p.halfWidth);
             EXPECT_EQ(history.undo.size(), 1u);
-            for (int i = 0; i < 4; i++)
-                if (i != target)
+            for (int i = 0; i < 4; i++) {
+                if (i != target) {
                     EXPECT_EQ(stage.points[i].x, (i == 2 || i == 3) ? 100 : 0) << i;
+                }
+            }
         }
     }
 }
