@@ -255,7 +255,7 @@ static bool records_write_better(const CourseRecords& r, std::string* why)
     bool missing = false;
     // A bad file holds nothing worth keeping: it is replaced.
     if (!records_read(r.digest, &kept, &missing, nullptr))
-        kept = CourseRecords{r.digest, 0, 0, {}};
+        kept = CourseRecords{r.digest, 0, 0, {}, {}};
     if (!records_judge(&kept, r.bestRace, &r.bestLap, 1, r.ghost, r.tape))
         return true;
     std::string bytes = records_encode(kept);
