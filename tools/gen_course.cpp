@@ -607,6 +607,7 @@ const ShippedLayout SHIPPED[] = {
 const int DENSE_SAMPLES = 40000;
 const double TWO_PI = 6.283185307179586;
 const double MAX_SLOPE = 0.3; // rise per unit run; the game allows 0.5
+const double MIN_SEGMENT = 8; // world units: over two machines' length
 
 struct Sample {
     double x, y, z;
@@ -670,7 +671,7 @@ std::vector<Sample> shipped_points(const ShippedLayout& l, const std::vector<Sam
         const Sample &a = s[i - 1], &b = s[i];
         run += std::hypot(b.x - a.x, b.z - a.z);
         double turned = std::fabs(std::remainder(heading(a, b) - lastHeading, TWO_PI));
-        if (run >= l.maxSegment || turned >= l.turnStep) {
+        if (run >= l.maxSegment || (turned >= l.turnStep && run >= MIN_SEGMENT)) {
             pts.push_back(b);
             run = 0;
             lastHeading = heading(a, b);
