@@ -9,8 +9,8 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
+#include "prefs.h"
 #include "race.h"
-#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "settings.h"
@@ -90,6 +90,7 @@ static void app_open_window()
     videoFullscreen = settings.fullscreen;
     input_set_default_bindings();
     input_load_controls();
+    prefs_load();
     input_open_gamepad();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
@@ -150,6 +151,7 @@ int app_start()
     platform_web_run(app_browser_frame, FRAME_PERIOD_MS);
 #endif
     app_main_loop();
+    prefs_save_if_changed();
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;
 }
@@ -163,8 +165,6 @@ static bool app_drain_events()
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
             return true;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
-            records_toggle_ghost();
         shell_handle_event(event);
     }
     return false;

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-RecordsState records = {{}, {}, 0, 0, 0, 1, 0};
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0, 0};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
@@ -260,6 +260,7 @@ void records_race_enter()
     records.closed = 0;
     uint64_t digest = records_digest();
     records.startBest = records.course.bestRace;
+    records.startBestLap = records.course.bestLap;
     if (records.loaded && records.course.digest == digest)
         return;
     records.loaded = 1;
@@ -270,6 +271,7 @@ void records_race_enter()
         records.course = CourseRecords{digest, 0, 0, {}};
     }
     records.startBest = records.course.bestRace;
+    records.startBestLap = records.course.bestLap;
 }
 
 static void records_close_race()

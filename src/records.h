@@ -37,6 +37,7 @@ struct RecordsState {
     int32_t closed;               // 1 once this race's finish has been judged
     int32_t ghostShown;           // 0 after G hides the ghost, 1 after it shows it
     int32_t loaded;               // 1 once course holds the file of course.digest
+    float startBestLap;           // s; best lap time when this race began, 0 for none
 };
 extern RecordsState records;
 

@@ -8,11 +8,13 @@
 #include "display.h"
 #include "input.h"
 #include "platform.h"
+#include "prefs.h"
 #include "race.h"
+#include "records.h"
 
 ShellState shell;
 
-static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Sound on" shows
+static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Ghost on" shows
 
 // Texts the bitmap font can draw: no ";" or brackets.
 const KeyRow KEY_TABLE[] = {
@@ -25,6 +27,7 @@ const KeyRow KEY_TABLE[] = {
     {"Up, Down", "", "raise or lower the camera", "move the point, or pan, along z"},
     {"R", "", "restart from the countdown", ""},
     {"G", "", "hide or show the ghost", ""},
+    {"N", "", "hide or show the minimap", ""},
     {"P", "", "pause and resume", ""},
     {"F1", "this table", "this table, and pause", "this table"},
     {"M", "sound off and on", "sound off and on", "sound off and on"},
@@ -58,13 +61,19 @@ void shell_set_paused(bool paused)
     sound_pause(paused);
 }
 
+static void shell_say(const char* notice)
+{
+    shell.notice = notice;
+    shell.noticeUntil = platform_ticks() + NOTICE_MS;
+}
+
 void shell_toggle_mute()
 {
     // A muted start counts as silent: M then brings the sound in.
     bool startedMuted = soundMixer.muted;
     shell.silent = !(shell.silent || soundMixer.muted);
     sound_set_silent(shell.silent);
-    shell.noticeUntil = platform_ticks() + NOTICE_MS;
+    shell_say(shell.silent ? "Sound off" : "Sound on");
     // The muted start left out the race's music, which runs from the start signal
     // to the finish: it comes in now, from its beginning.
     if (startedMuted && gameMode == GAME_MODE_RACE && race.clock >= 0 && !race.finished) {
@@ -72,6 +81,18 @@ void shell_toggle_mute()
         if (shell.paused)
             sound_pause(true);
     }
+}
+
+void shell_toggle_ghost()
+{
+    records_toggle_ghost();
+    shell_say(records.ghostShown ? "Ghost on" : "Ghost off");
+}
+
+void shell_toggle_minimap()
+{
+    prefs_toggle_minimap();
+    shell_say(prefs.minimapShown ? "Minimap on" : "Minimap off");
 }
 
 void shell_toggle_table()
@@ -90,7 +111,7 @@ const char* shell_notice()
     // Unsigned: right across the tick counter's wrap.
     if (shell.noticeUntil == 0 || shell.noticeUntil - platform_ticks() > NOTICE_MS)
         return nullptr;
-    return shell.silent ? "Sound off" : "Sound on";
+    return shell.notice;
 }
 
 static bool shell_key(const SDL_keysym& key)
@@ -101,6 +122,12 @@ static bool shell_key(const SDL_keysym& key)
         return true;
     case SDLK_m:
         shell_toggle_mute();
+        return true;
+    case SDLK_g:
+        shell_toggle_ghost();
+        return true;
+    case SDLK_n:
+        shell_toggle_minimap();
         return true;
     case SDLK_F1:
         shell_toggle_table();

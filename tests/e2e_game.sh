@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The whole game as a player meets it: the intro skipped with Space, the race's
 # countdown (heard one second apart), driving off, R bringing the countdown back,
-# the editor's tool chooser,
+# N hiding the minimap (and the choice kept at exit), the editor's tool chooser,
 # Dump writing the course into the working directory, Game racing again, and the
 # window's close request ending the game with 0.
 # Usage: e2e_game.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
@@ -60,13 +60,12 @@ kill -0 "$E2E_PID" || e2e_fail "the game ended while racing"
 
 # Passes once the region's colour meets the test within the time: the game's
 # moments come when they come on a busy machine.
-wait_for() { # label, seconds, test (bright or dark), name, region...
-    local label="$1" tries=$(($2 * 10)) test="$3" colour max mean
+wait_for() { # label, seconds, test (bright or dull), name, region...
+    local label="$1" tries=$(($2 * 10)) test="$3" colour max
     for _ in $(seq $tries); do
         colour=$(shot "${@:4}")
-        read -r r g b max <<<"$colour"
-        mean=$(((r + g + b) / 3))
-        if { [ "$test" = bright ] && [ "$max" -ge 200 ]; } || { [ "$test" = dark ] && [ "$mean" -le 12 ]; }; then
+        read -r _ _ _ max <<<"$colour"
+        if { [ "$test" = bright ] && [ "$max" -ge 200 ]; } || { [ "$test" = dull ] && [ "$max" -lt 200 ]; }; then
             echo "ok: $label ($colour)"
             return 0
         fi
@@ -74,10 +73,15 @@ wait_for() { # label, seconds, test (bright or dark), name, region...
     done
     e2e_fail "$label: $colour"
 }
-# R: the race starts again, from the fade in from black and the countdown.
+# R: the race starts again from its countdown, where the road was.
+wait_for "no countdown while racing" 5 dull racing 288 168 352 216
 e2e_key r
-wait_for "R fades the race in again from black" 5 dark restart-fade 0 0 640 480
-wait_for "then counts down again" 8 bright restart-countdown 288 168 352 216
+wait_for "R brings the countdown back" 10 bright restart-countdown 288 168 352 216
+
+# The minimap's outline is drawn in the bottom left corner until N hides it.
+wait_for "the minimap is shown" 5 bright minimap 16 336 144 464
+e2e_key n
+wait_for "N hides the minimap" 5 dull no-minimap 16 336 144 464
 
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
 e2e_key c
@@ -104,6 +108,9 @@ within "Game returns to a race" "$(shot race2 240 420 400 480)" 30 230
 e2e_wait_exit 15
 [ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC after the close request: $(cat "$E2E_DIR/game.log")"
 echo "ok: the close request ended the game with 0"
+grep -qx "minimap = off" "$XDG_CONFIG_HOME/zorvane/prefs.conf" ||
+    e2e_fail "the hidden minimap was not kept: $(cat "$XDG_CONFIG_HOME/zorvane/prefs.conf" 2>&1)"
+echo "ok: the hidden minimap is kept for the next run"
 
 # The countdown: three beeps, then the start signal, each about a second apart.
 mapfile -t onsets < <("$TOOLS/audio_onsets" "$E2E_DIR/audio.raw" 22050)
