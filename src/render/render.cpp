@@ -158,6 +158,7 @@ static void render_race()
     if (!hud_scene_hidden())
         minimap_draw();
     hud_draw();
+    render_editor_race_note();
 }
 
 void render_frame()

@@ -257,6 +257,22 @@ static bool scene_editor()
     return true;
 }
 
+// The editor as a first visit opens it: the whole course fitted to the view.
+static bool scene_editor_fit()
+{
+    new_race();
+    app_mode_reset();
+    editor = EditorState{};
+    editor_enter();
+    for (int i = 0; i < 5; i++) {
+        input_update();
+        frameIndex++;
+        editor_step(FRAME_SECONDS);
+        render_frame();
+    }
+    return true;
+}
+
 static bool scene_intro_at(float clock)
 {
     new_race();
@@ -288,6 +304,7 @@ const PictureScene PICTURE_SCENES[] = {
     {"race-start.png", false, scene_start},
     {"race-finish-black.png", false, scene_finish_black},
     {"intro-black.png", false, scene_intro_black},
+    {"editor-fit.png", false, scene_editor_fit},
     {"race-split.png", false, scene_split},
     {"race-wrong-way.png", false, scene_wrong_way},
     {"race-minimap.png", true, scene_minimap},
