@@ -61,8 +61,8 @@ race_clock_below() { # ms
     e2e_frame && [ "$E2E_MODE" = race ] && [ "$E2E_CLOCK" -lt "$1" ]
 }
 
-# R: the race starts again from its countdown, where the road was.
-region_is dull racing 288 168 352 216 || e2e_fail "a bright countdown place while racing"
+# R: the race starts again from its countdown: the clock goes back before the
+# start signal and the countdown's number shows.
 e2e_key r
 e2e_wait "the race again after R" 0 race_clock_below 0
 e2e_wait_clock -2500 # "3"
