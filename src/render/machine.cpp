@@ -4,7 +4,6 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
-#include "race.h"
 
 #include <GL/gl.h>
 
@@ -125,9 +124,9 @@ static void machine_draw(float speed, float flarePulse, const float* tint)
     }
 }
 
-void render_machine()
+void render_machine(float speed, float flarePulse)
 {
-    machine_draw(race.speed, race.flarePulse, nullptr);
+    machine_draw(speed, flarePulse, nullptr);
 }
 
 void render_machine_ghost(float speed)
