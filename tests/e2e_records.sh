@@ -43,10 +43,11 @@ read -r _ _ _ max <<<"$(shot 16 24 200 40)"
 echo "ok: the best time shows at the top left"
 
 # The machine stands at the start while the ghost drives off; the race is paused
-# just after the signal, with the ghost a little ahead in the band above the
-# machine, so that the picture stands still. Hidden, shown, hidden again: the ghost is there when the two hidden
-# pictures agree and the shown one differs.
-ghost_band() { shot 250 90 390 230; }
+# just after the signal, with the ghost over or a little ahead of the machine, so
+# that the picture stands still. Hidden, shown, hidden again: the ghost is there
+# when the two hidden pictures agree and the shown one differs. The band stops
+# above G's notice, which differs too.
+ghost_band() { shot 200 60 440 340; }
 is_paused() { e2e_frame && [ "$E2E_PAUSED" = 1 ]; }
 e2e_wait_clock 200
 e2e_key p
