@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_records.cpp: the records, ghost and tape reader over arbitrary bytes, the
-// ghost replay and the tape's race replay of whatever it accepts. Each input is
+// ghost replay, the tape's race replay and the best five's update of whatever it
+// accepts, which must also read back as it is written. Each input is
 // read as it is and again with its checksums made right (the tape's, when the
 // header's length finds one, and the file's), so the fuzzer reaches the checks
 // behind them.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A small course to replay tapes on: the replay does not need the file's.
 static const char SQUARE[] = "0 0 0 20 0 0 0 0 0\n0 0 -300 20 0 0 0 0 0\n"
@@ -52,6 +54,13 @@ static void fuzz_read(const std::string& bytes)
     }
     TapeResult result;
     tape_replay(r.tape, &result);
+    // Whatever is read is written back whole, and a new race's place is found.
+    CourseRecords again;
+    if (!records_decode(records_encode(r), r.digest, &again, &why) ||
+        records_top_of(again).size() != records_top_of(r).size())
+        __builtin_trap();
+    std::vector<TopTime> top = records_top_of(r);
+    records_top_insert(&top, TopTime{r.bestRace, 1, {0, 0, 0}});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

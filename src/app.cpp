@@ -4,8 +4,10 @@
 
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "course_list.h"
 #include "display.h"
 #include "editor.h"
+#include "history.h"
 #include "input.h"
 #include "intro.h"
 #include "keys.h"
@@ -179,6 +181,8 @@ void app_report_frame()
     const char* mode = gameMode >= GAME_MODE_RACE && gameMode <= GAME_MODE_INTRO
                            ? MODE_NAMES[gameMode]
                            : MODE_NAMES[0];
+    if (courseList.shown)
+        mode = "courses";
     std::fprintf(reportFile,
                  "frame %ld window %lu size %dx%d mode %s clock %ld keys %s paused %d\n",
                  ++reportFrames, platform_window_id(), videoWidth, videoHeight, mode,
@@ -223,11 +227,14 @@ static bool app_drain_events()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             return true;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
+            reportPressed[event.key.keysym.sym] = true;
+        // Escape closes the list of courses before it ends the game.
+        if (course_list_handle_event(event))
+            continue;
         if (event.type == SDL_KEYDOWN &&
             keys_action(event.key.keysym.sym, event.key.keysym.mod) == GAME_KEY_QUIT)
             return true;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
-            reportPressed[event.key.keysym.sym] = true;
         shell_handle_event(event);
     }
     return false;
@@ -313,24 +320,27 @@ int app_run_updates(Uint32 now)
     return ran;
 }
 
+// The current mode's update.
+static ModeChange app_mode_update()
+{
+    switch (gameMode) {
+    case GAME_MODE_RACE:
+        return race_step(UPDATE_STEP);
+    case GAME_MODE_EDITOR:
+        return editor_step(UPDATE_STEP);
+    case GAME_MODE_INTRO:
+        return intro_step(UPDATE_STEP);
+    default:
+        return MODE_CHANGE_NONE;
+    }
+}
+
 bool app_update()
 {
     view_note_update();
     frameIndex++;
-    ModeChange change = MODE_CHANGE_NONE;
-    switch (gameMode) {
-    case GAME_MODE_RACE:
-        change = race_step(UPDATE_STEP);
-        break;
-    case GAME_MODE_EDITOR:
-        change = editor_step(UPDATE_STEP);
-        break;
-    case GAME_MODE_INTRO:
-        change = intro_step(UPDATE_STEP);
-        break;
-    default:
-        break;
-    }
+    // The list of courses stands in for the mode beneath it, which stands still.
+    ModeChange change = courseList.shown ? course_list_step() : app_mode_update();
     app_change_mode(change);
     return change == MODE_CHANGE_NONE;
 }
@@ -366,6 +376,12 @@ bool app_change_mode(ModeChange change)
         return true;
     app_mode_reset();
     switch (change) {
+    case MODE_CHANGE_EDIT_COURSE:
+        // Another course: the undo steps were the last one's.
+        stage_load_course();
+        history_clear();
+        editor_enter();
+        return true;
     case MODE_CHANGE_EDITOR:
         editor_enter();
         return true;

@@ -44,7 +44,8 @@ Uint32 app_fps_timer(Uint32 interval, void* param);
 // ---- Frame report --------------------------------------------------------------
 // With ZORVANE_REPORT naming a file, each frame shown adds one line there, for the
 // tests that drive the real game to wait on states rather than times:
-// "frame N window ID size WxH mode intro|race|editor clock MS keys K paused 0|1",
+// "frame N window ID size WxH mode intro|race|editor|courses clock MS keys K
+// paused 0|1" (courses: the list of courses over the race or the editor),
 // where N counts from 1, ID is the X window, MS the race clock in ms and K the
 // keys down as the frame's update saw them or pressed during the frame, by SDL's
 // names ("left shift" as left_shift), comma separated, "-" for none. The line

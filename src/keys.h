@@ -18,6 +18,7 @@ enum GameKeyAction {
     GAME_KEY_MUTE,
     GAME_KEY_FULLSCREEN,
     GAME_KEY_QUIT,
+    GAME_KEY_COURSES,
 };
 
 // One line of the key table. Texts are ones the bitmap font can draw: no ";" or

@@ -9,9 +9,10 @@ enum GameMode { GAME_MODE_RACE = 1, GAME_MODE_EDITOR = 2, GAME_MODE_INTRO = 3 };
 // What a mode's update asks for once it has finished.
 enum ModeChange {
     MODE_CHANGE_NONE = 0,
-    MODE_CHANGE_RACE,       // reset, then a race on the course in memory
-    MODE_CHANGE_NEW_COURSE, // reset, the course read afresh, then a race
-    MODE_CHANGE_EDITOR,     // reset, then the editor
+    MODE_CHANGE_RACE,        // reset, then a race on the course in memory
+    MODE_CHANGE_NEW_COURSE,  // reset, the course read afresh, then a race
+    MODE_CHANGE_EDITOR,      // reset, then the editor
+    MODE_CHANGE_EDIT_COURSE, // reset, the course read afresh, then the editor
 };
 
 // ---- The current mode ---------------------------------------------------------

@@ -17,8 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
-RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, 0};
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, 0, -1};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
@@ -127,6 +128,15 @@ std::string records_encode(const CourseRecords& r)
             records_put_float(&out, v);
     }
     out += tape;
+    std::vector<TopTime> top = records_top_of(r);
+    records_put32(&out, uint32_t(top.size()));
+    for (const TopTime& t : top) {
+        records_put_float(&out, t.race);
+        records_put32(&out, uint32_t(uint64_t(t.date)));
+        records_put32(&out, uint32_t(uint64_t(t.date) >> 32));
+        for (float lap : t.laps)
+            records_put_float(&out, lap);
+    }
     records_put32(&out, records_crc(out, out.size()));
     return out;
 }
@@ -187,6 +197,41 @@ static bool records_tape_length(const std::string& bytes, uint32_t version, size
     return *length <= TAPE_MAX_BYTES;
 }
 
+// The count of best races at topAt; false past the end or over TOP_TIMES.
+static bool records_top_count(const std::string& bytes, size_t topAt, size_t* count)
+{
+    if (bytes.size() < 8 || topAt > bytes.size() - 8)
+        return false;
+    *count = records_get32(bytes, topAt);
+    return *count <= size_t(TOP_TIMES);
+}
+
+// After the file's year 10000 a date is no date.
+static const int64_t LATEST_DATE = 253402300799;
+
+// The best races: believable times, fastest first, the first the best race.
+static bool records_get_top(const std::string& bytes, size_t topAt, size_t count, float bestRace,
+                            std::vector<TopTime>* top)
+{
+    top->clear();
+    for (size_t i = 0; i < count; i++) {
+        size_t at = topAt + 4 + i * TOP_TIME_BYTES;
+        TopTime t;
+        t.race = records_get_float(bytes, at);
+        t.date =
+            int64_t(records_get32(bytes, at + 4) | uint64_t(records_get32(bytes, at + 8)) << 32);
+        for (int k = 0; k < 3; k++)
+            t.laps[k] = records_get_float(bytes, at + 12 + 4 * k);
+        bool ok = t.race > 0 && records_time_ok(t.race) && t.date >= 0 && t.date <= LATEST_DATE;
+        for (float lap : t.laps)
+            ok = ok && records_time_ok(lap);
+        if (!ok || (!top->empty() && t.race < top->back().race))
+            return false;
+        top->push_back(t);
+    }
+    return top->empty() ? bestRace == 0 : top->front().race == bestRace;
+}
+
 bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* out, std::string* why)
 {
     if (bytes.size() < RECORDS_HEADER_BYTES + 4)
@@ -194,7 +239,7 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
     if (records_get32(bytes, 0) != RECORDS_MAGIC)
         return records_refuse(why, "not a records file");
     uint32_t version = records_get32(bytes, 4);
-    if (version != 1 && version != RECORDS_VERSION)
+    if (version < 1 || version > RECORDS_VERSION)
         return records_refuse(why, "unknown version");
     size_t count = records_get32(bytes, 24);
     if (count > GHOST_MAX_SAMPLES)
@@ -203,7 +248,11 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
     if (!records_tape_length(bytes, version, &tapeLength))
         return records_refuse(why, "tape too long");
     size_t tapeAt = RECORDS_HEADER_BYTES + count * SAMPLE_BYTES;
-    if (bytes.size() != tapeAt + tapeLength + 4)
+    size_t topAt = tapeAt + tapeLength, topCount = 0;
+    if (version >= 3 && !records_top_count(bytes, topAt, &topCount))
+        return records_refuse(why, "too many best races");
+    size_t topBytes = version >= 3 ? 4 + topCount * TOP_TIME_BYTES : 0;
+    if (bytes.size() != topAt + topBytes + 4)
         return records_refuse(why, "wrong length");
     if (records_crc(bytes, bytes.size() - 4) != records_get32(bytes, bytes.size() - 4))
         return records_refuse(why, "checksum mismatch");
@@ -222,6 +271,8 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
     if (tapeLength > 0 &&
         (r.bestRace == 0 || !tape_decode(bytes.substr(tapeAt, tapeLength), &r.tape, &tapeWhy)))
         return records_refuse(why, ("bad tape: " + tapeWhy).c_str());
+    if (version >= 3 && !records_get_top(bytes, topAt, topCount, r.bestRace, &r.top))
+        return records_refuse(why, "bad best races");
     *out = std::move(r);
     return true;
 }
@@ -247,6 +298,12 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
     return false;
 }
 
+static bool records_same_time(const TopTime& a, const TopTime& b)
+{
+    return a.race == b.race && a.date == b.date && a.laps[0] == b.laps[0] &&
+           a.laps[1] == b.laps[1] && a.laps[2] == b.laps[2];
+}
+
 // Writes the better of each record of r and of the file as it stands now; true,
 // with nothing written, when the file already holds records as good.
 static bool records_write_better(const CourseRecords& r, std::string* why)
@@ -256,8 +313,18 @@ static bool records_write_better(const CourseRecords& r, std::string* why)
     // A bad file holds nothing worth keeping: it is replaced.
     if (!records_read(r.digest, &kept, &missing, nullptr))
         kept = CourseRecords{r.digest, 0, 0, {}, {}};
-    if (!records_judge(&kept, r.bestRace, &r.bestLap, 1, r.ghost, r.tape))
+    // The race's best five, with the file's that it does not hold.
+    std::vector<TopTime> fileTop = records_top_of(kept), top = records_top_of(r);
+    for (const TopTime& t : fileTop)
+        if (!std::any_of(top.begin(), top.end(),
+                         [&t](const TopTime& k) { return records_same_time(k, t); }))
+            records_top_insert(&top, t);
+    bool placed = top.size() != fileTop.size() ||
+                  !std::equal(top.begin(), top.end(), fileTop.begin(), records_same_time);
+    bool beaten = records_judge(&kept, r.bestRace, &r.bestLap, 1, r.ghost, r.tape) != 0;
+    if (!beaten && !placed)
         return true;
+    kept.top = top;
     std::string bytes = records_encode(kept);
     return platform_write_own_file(records_path(r.digest), bytes.data(), bytes.size(), why);
 }
@@ -306,6 +373,28 @@ int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int l
     return beaten;
 }
 
+int records_top_insert(std::vector<TopTime>* top, const TopTime& time)
+{
+    if (!(time.race > 0))
+        return -1;
+    auto place = std::upper_bound(top->begin(), top->end(), time.race,
+                                  [](float race, const TopTime& t) { return race < t.race; });
+    int index = int(place - top->begin());
+    if (index >= TOP_TIMES)
+        return -1;
+    top->insert(place, time);
+    if (top->size() > size_t(TOP_TIMES))
+        top->pop_back();
+    return index;
+}
+
+std::vector<TopTime> records_top_of(const CourseRecords& r)
+{
+    if (!r.top.empty() || r.bestRace <= 0)
+        return r.top;
+    return {TopTime{r.bestRace, 0, {0, 0, 0}}};
+}
+
 // ---- A race ---------------------------------------------------------------------
 
 void records_race_enter()
@@ -315,6 +404,7 @@ void records_race_enter()
     records.run.clear();
     records.tape.clear();
     records.beaten = 0;
+    records.place = -1;
     records.closed = 0;
     uint64_t digest = records_digest();
     records.startBest = records.course.bestRace;
@@ -356,9 +446,15 @@ static void records_close_race()
         tape.swap(records.tape);
     int held = (records.course.bestRace > 0 ? RECORD_RACE : 0) |
                (records.course.bestLap > 0 ? RECORD_LAP : 0);
+    std::vector<TopTime> top = records_top_of(records.course);
+    TopTime time{race.totalTime, int64_t(std::time(nullptr)), {0, 0, 0}};
+    for (int i = 0; i < laps && i < 3; i++)
+        time.laps[i] = race.lapTimes[i];
+    records.place = records_top_insert(&top, time);
     int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run, tape);
+    records.course.top = top;
     records.beaten = set & held;
-    if (set)
+    if (set || records.place >= 0)
         records_save(records.course);
 }
 

@@ -21,6 +21,14 @@ struct GhostSample {
     float speed;    // world units per update: the flames' length
 };
 
+// One of a course's best races.
+struct TopTime {
+    float race;    // s
+    int64_t date;  // s since 1970 UTC when it was raced; 0 unknown (kept by version 2)
+    float laps[3]; // s; 0 unknown
+};
+constexpr int TOP_TIMES = 5;
+
 // What a records file holds for one course.
 struct CourseRecords {
     uint64_t digest;                // the course's digest (records_digest)
@@ -28,6 +36,8 @@ struct CourseRecords {
     float bestLap;                  // s; 0 for none
     std::vector<GhostSample> ghost; // the best race, start signal to finish; may be empty
     std::vector<TapeStep> tape;     // the best race's controls, entry to finish; may be empty
+    std::vector<TopTime> top = {};  // the best races, fastest first, at most TOP_TIMES;
+                                    // empty: bestRace alone, of no known date
 };
 
 enum RecordBeaten { RECORD_RACE = 1, RECORD_LAP = 2 };
@@ -43,15 +53,17 @@ struct RecordsState {
     std::vector<TapeStep> tape;   // this race's controls so far, from its entry
     int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
     float startBestLap;           // s; best lap time when this race began, 0 for none
+    int32_t place = -1;           // this finish's place in the top five from 0, -1 for none
 };
 extern RecordsState records;
 
 constexpr uint32_t RECORDS_MAGIC = 0x5a565243; // "ZVRC" little-endian
-constexpr uint32_t RECORDS_VERSION = 2;        // 1: no tape; still read
+constexpr uint32_t RECORDS_VERSION = 3;        // 1: no tape, 2: no top five; still read
 constexpr size_t GHOST_MAX_SAMPLES = 40000;    // over ten minutes of 16 ms updates
 constexpr size_t RECORDS_HEADER_BYTES = 32;    // magic .. tape length
-constexpr size_t RECORDS_MAX_BYTES =
-    RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 + TAPE_MAX_BYTES + 4;
+constexpr size_t TOP_TIME_BYTES = 24;          // race, date, three laps
+constexpr size_t RECORDS_MAX_BYTES = RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 +
+                                     TAPE_MAX_BYTES + 4 + TOP_TIMES * TOP_TIME_BYTES + 4;
 
 // ---- Course identity ------------------------------------------------------------
 // FNV-1a (64 bits) over the point count and each point's x, y, z and halfWidth
@@ -68,8 +80,11 @@ void records_remove_stale_temps();
 // ---- The file -------------------------------------------------------------------
 // Little-endian: magic, version, digest (8 bytes), best race, best lap, sample
 // count, tape length in bytes, then six floats per sample, the tape (tape.h's
-// encoding; empty for none) and a CRC-32 of all before it. Version 1 had a
-// reserved zero for the tape length and no tape.
+// encoding; empty for none), the count of best races and each one's time, date
+// (8 bytes) and three lap times, fastest first, and a CRC-32 of all before it.
+// The first of the best races is the best race. Version 1 had a reserved zero for
+// the tape length and no tape; versions 1 and 2 no best races: the best race time
+// reads as the one, of no known date.
 std::string records_encode(const CourseRecords& r);
 // Fills *out from untrusted bytes; false (out untouched) with the reason in *why
 // for a wrong size, magic, version, digest, count, checksum, value or tape.
@@ -94,6 +109,13 @@ bool records_write(const CourseRecords& r, std::string* why);
 // with the race record.
 int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int laps,
                   const std::vector<GhostSample>& run, const std::vector<TapeStep>& tape);
+
+// Puts a finished race into a top five: after the times it does not beat (a tie
+// goes after the time set first), the sixth dropped. Returns its place from 0,
+// -1 when it is not among the five.
+int records_top_insert(std::vector<TopTime>* top, const TopTime& time);
+// A file's best races: its top five, or its best race time alone.
+std::vector<TopTime> records_top_of(const CourseRecords& r);
 
 // ---- A race ---------------------------------------------------------------------
 // At race entry: the records of the course in memory (read when the course

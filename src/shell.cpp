@@ -5,6 +5,7 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "course_list.h"
 #include "display.h"
 #include "input.h"
 #include "keys.h"
@@ -125,6 +126,9 @@ static bool shell_key(const SDL_keysym& key)
     case GAME_KEY_FULLSCREEN:
         display_toggle_fullscreen();
         return true;
+    case GAME_KEY_COURSES:
+        course_list_toggle();
+        return true;
     default:
         return false; // Escape is the main loop's
     }
@@ -148,6 +152,11 @@ bool shell_handle_event(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         return mouse_handle_event(event);
+    case SDL_JOYBUTTONDOWN:
+        if (event.jbutton.button != COURSE_LIST_PAD_BUTTON)
+            return false;
+        course_list_toggle();
+        return true;
     case SDL_VIDEORESIZE:
         display_resize(event.resize.w, event.resize.h);
         return true;

@@ -188,6 +188,72 @@ TEST_F(Records, RaceAndLapRecordsAreJudgedApartAndATieKeepsTheRecord)
 
 // ---- The file -------------------------------------------------------------------
 
+// The top five: a time goes after those it does not beat, a tie after the time
+// set first, and the sixth falls out.
+TEST(RecordsTopFive, ATimeTakesItsPlaceAmongTheBestFive)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> before;
+        float time;
+        int place;
+        std::vector<float> after;
+    } cases[] = {
+        {"the first", {}, 60, 0, {60}},
+        {"a new best", {60, 62}, 59, 0, {59, 60, 62}},
+        {"between", {58, 62}, 60, 1, {58, 60, 62}},
+        {"a tie goes after", {58, 60, 62}, 60, 2, {58, 60, 60, 62}},
+        {"the sixth best falls out", {50, 51, 52, 53, 54}, 51.5f, 2, {50, 51, 51.5f, 52, 53}},
+        {"slower than five", {50, 51, 52, 53, 54}, 55, -1, {50, 51, 52, 53, 54}},
+        {"a tie with the fifth", {50, 51, 52, 53, 54}, 54, -1, {50, 51, 52, 53, 54}},
+        {"no time", {50}, 0, -1, {50}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TopTime> top;
+        for (size_t i = 0; i < c.before.size(); i++)
+            top.push_back(TopTime{c.before[i], int64_t(i + 1), {1, 2, 3}});
+        EXPECT_EQ(records_top_insert(&top, TopTime{c.time, 99, {4, 5, 6}}), c.place) << c.what;
+        std::vector<float> times;
+        for (const TopTime& t : top)
+            times.push_back(t.race);
+        EXPECT_EQ(times, c.after) << c.what;
+        if (c.place >= 0) {
+            EXPECT_EQ(top[c.place].date, 99) << c.what << ": the date and laps go with it";
+            EXPECT_EQ(top[c.place].laps[2], 6) << c.what;
+        }
+    }
+}
+
+// Each race of the five keeps its date and laps through the file, and a save
+// merges the file's five with the race's.
+TEST_F(Records, TheBestFiveKeepTheirDatesAndLapsAndMergeWithTheFile)
+{
+    CourseRecords mine = square_records(60, 19, 4);
+    mine.top = {TopTime{60, 1700000000, {20, 20.5f, 19.5f}}, TopTime{63, 1700000100, {21, 21, 21}}};
+    std::string why;
+    ASSERT_TRUE(records_write(mine, &why)) << why;
+    CourseRecords other = square_records(61, 20, 3);
+    other.top = {TopTime{61, 1800000000, {20, 20, 21}}, TopTime{64, 1800000100, {21, 22, 21}},
+                 TopTime{65, 1800000200, {21, 22, 22}}, TopTime{66, 1800000300, {22, 22, 22}}};
+    ASSERT_TRUE(records_write(other, &why)) << why;
+    CourseRecords read;
+    bool missing;
+    ASSERT_TRUE(records_read(records_digest(), &read, &missing, &why)) << why;
+    ASSERT_EQ(read.top.size(), size_t(TOP_TIMES));
+    const float races[TOP_TIMES] = {60, 61, 63, 64, 65};
+    for (int i = 0; i < TOP_TIMES; i++)
+        EXPECT_EQ(read.top[i].race, races[i]) << i;
+    EXPECT_EQ(read.top[0].date, 1700000000);
+    EXPECT_EQ(read.top[0].laps[1], 20.5f);
+    EXPECT_EQ(read.top[1].date, 1800000000);
+    EXPECT_EQ(read.bestRace, 60);
+    EXPECT_EQ(read.ghost.size(), 4u) << "the ghost stays the best race's";
+    // The same save again changes nothing.
+    std::string before = read_all(records_path(records_digest()));
+    ASSERT_TRUE(records_write(other, &why)) << why;
+    EXPECT_EQ(read_all(records_path(records_digest())), before);
+}
+
 TEST_F(Records, AFileReadsBackAsItWasWritten)
 {
     CourseRecords written = square_records(61.25f, 19.75f, 500);
@@ -235,6 +301,22 @@ std::string resealed(std::string bytes)
         uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
     bytes.resize(bytes.size() + 4);
     return with32(bytes, bytes.size() - 4, crc);
+}
+
+// The same records as an older version wrote them: without the best races
+// (version 2), and without a tape either (version 1, which the caller clears).
+std::string as_version(const std::string& bytes, uint32_t version)
+{
+    auto get32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++)
+            v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+        return v;
+    };
+    // The best races follow the tape.
+    size_t topAt = RECORDS_HEADER_BYTES + get32(24) * 24 + get32(28);
+    std::string old = bytes.substr(0, topAt) + bytes.substr(bytes.size() - 4);
+    return resealed(with32(old, 4, version));
 }
 
 } // namespace
@@ -294,8 +376,13 @@ std::vector<BadFile> bad_files(const std::string& good)
         {"a tape length the file does not hold",
          resealed(with32(good, 28, records_get_tape_length(good) + 1))},
         {"a damaged tape under a good checksum",
-         resealed(good.substr(0, good.size() - 10) + char(good[good.size() - 10] ^ 1) +
-                  good.substr(good.size() - 9))},
+         resealed(good.substr(0, good.size() - 40) + char(good[good.size() - 40] ^ 1) +
+                  good.substr(good.size() - 39))},
+        {"more best races than five", resealed(with32(good, good.size() - 32, TOP_TIMES + 1))},
+        {"a best race that is not the best race time",
+         resealed(with32(good, good.size() - 28, 0x42700001))},
+        {"a best race's lap time that is not a number",
+         resealed(with32(good, good.size() - 8, 0x7fc00000))},
         {"a tape without a race time",
          records_encode(CourseRecords{records_digest(), 0, 19, {}, tape_of(5)})},
         {"oversized", std::string(RECORDS_MAX_BYTES + 1, '\0')},
@@ -319,7 +406,7 @@ TEST_F(Records, AVersionOneFileIsStillReadAndTheNextRecordAddsATape)
 {
     CourseRecords old = square_records(60, 19, 10);
     old.tape.clear();
-    std::string v1 = resealed(with32(records_encode(old), 4, 1));
+    std::string v1 = as_version(records_encode(old), 1);
     ASSERT_EQ(v1.size(), RECORDS_HEADER_BYTES + 10 * 24 + 4);
     std::string path = records_path(records_digest());
     ASSERT_TRUE(platform_make_dirs(home + "/data/zorvane"));
@@ -334,7 +421,7 @@ TEST_F(Records, AVersionOneFileIsStillReadAndTheNextRecordAddsATape)
 
     CourseRecords read;
     std::string why;
-    EXPECT_FALSE(records_decode(resealed(with32(records_encode(square_records(60, 19, 10)), 4, 1)),
+    EXPECT_FALSE(records_decode(as_version(records_encode(square_records(60, 19, 10)), 1),
                                 records_digest(), &read, &why))
         << "version 1 has no tape after its ghost";
     EXPECT_EQ(why, "wrong length");
@@ -342,7 +429,12 @@ TEST_F(Records, AVersionOneFileIsStillReadAndTheNextRecordAddsATape)
     finish_race(58);
     ASSERT_TRUE(records_decode(read_all(path), records_digest(), &read, &why)) << why;
     EXPECT_EQ(read.bestRace, 58);
-    EXPECT_EQ(read.tape.size(), 10u) << "written as version 2, with the new record's tape";
+    EXPECT_EQ(read.tape.size(), 10u) << "written anew, with the new record's tape";
+    ASSERT_EQ(read.top.size(), 2u) << "the old best race kept among the best, of no date";
+    EXPECT_EQ(read.top[0].race, 58);
+    EXPECT_GT(read.top[0].date, 0);
+    EXPECT_EQ(read.top[1].race, 60);
+    EXPECT_EQ(read.top[1].date, 0);
 }
 
 // Each bad file: ignored with one line, no crash, another course's file kept, and
@@ -581,6 +673,18 @@ TEST_F(Records, AFinishSavesOnlyWhatItBeat)
     unlink(path.c_str());
     finish_race(60);
     EXPECT_EQ(records.beaten, 0) << "a tie";
+    EXPECT_EQ(records.place, 1) << "the tie goes after the time set first";
+    CourseRecords read;
+    bool missing;
+    std::string why;
+    ASSERT_TRUE(records_read(records_digest(), &read, &missing, &why)) << why;
+    EXPECT_EQ(read.top.size(), 2u) << "a place among the best five is saved";
+    EXPECT_EQ(read.ghost.size(), 10u) << "the ghost is still the first 60's";
+    for (int i = 0; i < 4; i++)
+        finish_race(70);
+    unlink(path.c_str());
+    finish_race(71);
+    EXPECT_EQ(records.place, -1);
     struct stat st;
     EXPECT_NE(stat(path.c_str(), &st), 0) << "nothing new, nothing written";
 

@@ -526,8 +526,10 @@ TEST_F(Tape, VerifyConfirmsOnlyTheTimeTheTapeGives)
     } cases[] = {
         {"the file as saved", good, "course.txt", 0, shown},
         {"on the course the game races", good, "", 0, "the same time"},
-        {"a slower time claimed", resealed(with32(good, 16, slowerBits)), "course.txt", 1,
-         "not the recorded time"},
+        // The best race time, and the first of the best five that it is.
+        {"a slower time claimed",
+         resealed(with32(with32(good, 16, slowerBits), good.size() - 4 - TOP_TIME_BYTES, slowerBits)),
+         "course.txt", 1, "not the recorded time"},
         {"a flipped byte", good.substr(0, 40) + char(good[40] ^ 1) + good.substr(41), "course.txt",
          1, "checksum mismatch"},
         {"a version 1 file", as_version_1(good), "course.txt", 1, "no tape to replay"},

@@ -4,6 +4,7 @@
 #include "render/pace_view.h"
 
 #include "app.h"
+#include "courses.h"
 #include "pace.h"
 #include "race.h"
 #include "records.h"
@@ -31,6 +32,11 @@ static const int TEXT_SIZE = 64;
 static const float AHEAD[4] = {0.4f, 1, 0.4f, 1}; // green: faster than the best
 static const float BEHIND[4] = {1, 0.45f, 0.4f, 1};
 static const float GOLD[4] = {1, 0.85f, 0.2f, 1};
+// By Medal: none, gold, silver, bronze.
+static const char* const MEDAL_TEXTS[] = {"", "Gold!", "Silver!", "Bronze!"};
+const float MEDAL_COLOURS[4][4] = {
+    {1, 1, 1, 1}, {1, 0.85f, 0.2f, 1}, {0.8f, 0.82f, 0.88f, 1}, {0.85f, 0.55f, 0.3f, 1}};
+static const float MEDAL_GAP = 0.6f; // glyph cells between the news and the medal
 
 // Width in device units of a text of glyphs of side k.
 static float pace_view_width(const char* text, float k)
@@ -145,12 +151,30 @@ static void pace_view_old_record(float y, const char* what, float old, float now
                    pace_view_colour(gain));
 }
 
+// The target a finished race beat: judged by the course's points, so an edited
+// shipped course earns none.
+static int pace_view_medal()
+{
+    if (!race.finished || !records.closed)
+        return MEDAL_NONE;
+    return courses_medal(courses_find_by_digest(records.course.digest), race.totalTime);
+}
+
+// "New record!" and the medal beside it in the medal's colour, centred together.
 static void pace_view_news_lines()
 {
     const char* news = pace_view_news();
-    if (!news[0])
+    int medal = pace_view_medal();
+    if (!news[0] && medal == MEDAL_NONE)
         return;
-    pace_view_text(NEWS_SIZE, -0.5f * pace_view_width(news, NEWS_SIZE), NEWS_Y, news, GOLD);
+    const char* medalText = MEDAL_TEXTS[medal];
+    float newsWidth = pace_view_width(news, NEWS_SIZE);
+    float gap = news[0] && medal != MEDAL_NONE ? MEDAL_GAP * NEWS_SIZE : 0;
+    float left = -0.5f * (newsWidth + gap + pace_view_width(medalText, NEWS_SIZE));
+    if (news[0])
+        pace_view_text(NEWS_SIZE, left, NEWS_Y, news, GOLD);
+    if (medal != MEDAL_NONE)
+        pace_view_text(NEWS_SIZE, left + newsWidth + gap, NEWS_Y, medalText, MEDAL_COLOURS[medal]);
     float y = OLD_Y;
     if (records.beaten & RECORD_RACE) {
         pace_view_old_record(y, "Old best", records.startBest, records.course.bestRace);

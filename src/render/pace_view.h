@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+// ---- Medals -------------------------------------------------------------------
+// RGBA of each Medal (courses.h): none (white), gold, silver, bronze.
+extern const float MEDAL_COLOURS[4][4];
+
 // ---- Texts --------------------------------------------------------------------
 // "Best 1'08\"325" and "Lap 0'22\"480": the records as this race began, or once
 // it has been judged the records it left; "" where there is none.
@@ -17,5 +21,5 @@ const char* pace_view_news();
 // Over the race picture, darkened by the finish fade: the split and "Wrong way!".
 void pace_view_draw_live();
 // Over the fade, with the race's times: the best lines, the laps' differences
-// and the records' news.
+// and the records' news with the medal the race earned.
 void pace_view_draw_records();

@@ -3,11 +3,13 @@
 #include "render/render.h"
 
 #include "app.h"
+#include "course_list.h"
 #include "display.h"
 #include "input.h"
 #include "platform.h"
 #include "records.h"
 #include "render/course.h"
+#include "render/course_list_view.h"
 #include "render/editor_view.h"
 #include "render/intro_view.h"
 #include "render/machine.h"
@@ -156,7 +158,10 @@ static void render_race()
 void render_frame()
 {
     render_frame_start();
-    if (gameMode == GAME_MODE_EDITOR)
+    // The list covers everything: the mode beneath it stands still.
+    if (courseList.shown)
+        render_course_list();
+    else if (gameMode == GAME_MODE_EDITOR)
         render_editor();
     else if (gameMode == GAME_MODE_INTRO)
         render_intro();

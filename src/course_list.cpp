@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// course_list.cpp: the list of courses: choosing, renaming, deleting, and the
+// records each row shows.
+#include "course_list.h"
+
+#include "assets/sound.h"
+#include "courses.h"
+#include "input.h"
+#include "shell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, {}};
+
+static const char* const ELLIPSIS = "...";
+
+// ---- Opening and closing ------------------------------------------------------
+
+// Keeps the selected row in view.
+static void course_list_scroll()
+{
+    int count = int(courses.list.size());
+    courseList.selected = std::max(0, std::min(courseList.selected, count - 1));
+    if (courseList.selected < courseList.first)
+        courseList.first = courseList.selected;
+    if (courseList.selected >= courseList.first + COURSE_LIST_ROWS)
+        courseList.first = courseList.selected - COURSE_LIST_ROWS + 1;
+    courseList.first = std::max(0, std::min(courseList.first, count - COURSE_LIST_ROWS));
+}
+
+void course_list_open()
+{
+    if (courseList.shown || (gameMode != GAME_MODE_RACE && gameMode != GAME_MODE_EDITOR) ||
+        courses.list.empty())
+        return;
+    courseList.shown = 1;
+    courseList.selected = std::max(0, courses.current);
+    courseList.renaming = 0;
+    courseList.deleting = 0;
+    courseList.message.clear();
+    // Records may have changed since: every row is read again as it shows.
+    courseList.summaries.assign(courses.list.size(), CourseSummary{});
+    course_list_scroll();
+    courseList.soundsPaused = gameMode == GAME_MODE_RACE && !shell.paused;
+    if (courseList.soundsPaused)
+        sound_pause(true);
+}
+
+void course_list_close()
+{
+    if (!courseList.shown)
+        return;
+    courseList.shown = 0;
+    courseList.renaming = 0;
+    SDL_EnableUNICODE(0);
+    if (courseList.soundsPaused)
+        sound_pause(false);
+    courseList.soundsPaused = 0;
+}
+
+void course_list_toggle()
+{
+    if (courseList.shown)
+        course_list_close();
+    else
+        course_list_open();
+}
+
+// Moves the selection by rows, within the list.
+static void course_list_move(int rows)
+{
+    courseList.selected += rows;
+    courseList.deleting = 0;
+    courseList.message.clear();
+    course_list_scroll();
+}
+
+// ---- Renaming and deleting ----------------------------------------------------
+
+static bool course_list_players(int index)
+{
+    return index >= 0 && index < int(courses.list.size()) &&
+           courses.list[index].kind == COURSE_PLAYER;
+}
+
+// After the list changed order or length: the summaries start over, the
+// selection on the course it was on (or its place).
+static void course_list_reread(const std::string& member)
+{
+    courseList.summaries.assign(courses.list.size(), CourseSummary{});
+    for (size_t i = 0; i < courses.list.size(); i++)
+        if (courses.list[i].member == member)
+            courseList.selected = int(i);
+    course_list_scroll();
+}
+
+static void course_list_finish_rename()
+{
+    courseList.renaming = 0;
+    SDL_EnableUNICODE(0);
+    std::string why;
+    if (!courses_rename(courseList.selected, courseList.name, &why)) {
+        courseList.message = "Not renamed: " + why;
+        return;
+    }
+    course_list_reread(courses.list[courseList.selected].member);
+    for (size_t i = 0; i < courses.list.size(); i++)
+        if (courses.list[i].name == courseList.name)
+            courseList.selected = int(i);
+    course_list_scroll();
+}
+
+// Typing a name: letters add, Backspace takes back, Enter renames, Escape does not.
+static void course_list_type(const SDL_keysym& key)
+{
+    if (key.sym == SDLK_ESCAPE) {
+        courseList.renaming = 0;
+        SDL_EnableUNICODE(0);
+    } else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) {
+        course_list_finish_rename();
+    } else if (key.sym == SDLK_BACKSPACE) {
+        if (!courseList.name.empty())
+            courseList.name.pop_back();
+    } else if (key.unicode >= ' ' && key.unicode <= '~' &&
+               courseList.name.size() < COURSE_NAME_MAX) {
+        courseList.name += char(key.unicode);
+    }
+}
+
+static void course_list_ask_delete()
+{
+    const Course& c = courses.list[courseList.selected];
+    if (courseList.deleting) {
+        courseList.deleting = 0;
+        std::string why;
+        if (!courses_delete(courseList.selected, &why)) {
+            courseList.message = "Not deleted: " + why;
+            return;
+        }
+        courseList.message.clear();
+        course_list_reread("");
+        return;
+    }
+    courseList.deleting = 1;
+    courseList.message = "Delete " + c.name + " and its records? Delete again to do so";
+}
+
+bool course_list_handle_event(const SDL_Event& event)
+{
+    if (!courseList.shown || event.type != SDL_KEYDOWN)
+        return false;
+    const SDL_keysym& key = event.key.keysym;
+    if (courseList.renaming) {
+        course_list_type(key);
+        return true;
+    }
+    bool deleting = courseList.deleting;
+    courseList.deleting = 0;
+    if (deleting)
+        courseList.message.clear();
+    switch (key.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_TAB:
+        course_list_close();
+        return true;
+    case SDLK_F2:
+        if (!course_list_players(courseList.selected))
+            return true;
+        courseList.renaming = 1;
+        courseList.name = courses.list[courseList.selected].name;
+        courseList.message.clear();
+        SDL_EnableUNICODE(1);
+        return true;
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+        course_list_move(key.sym == SDLK_PAGEUP ? -COURSE_LIST_ROWS : COURSE_LIST_ROWS);
+        return true;
+    case SDLK_HOME:
+    case SDLK_END:
+        course_list_move(key.sym == SDLK_HOME ? -int(courses.list.size())
+                                              : int(courses.list.size()));
+        return true;
+    case SDLK_DELETE:
+        if (course_list_players(courseList.selected)) {
+            courseList.deleting = deleting;
+            course_list_ask_delete();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Updates ------------------------------------------------------------------
+
+// A row's records, read once; the course raced has them in memory, fresher than
+// the file a save off the frame may not have written yet.
+static void course_list_read(int index)
+{
+    CourseSummary& s = courseList.summaries[index];
+    const Course& c = courses.list[index];
+    s.loaded = 1;
+    CourseRecords r{c.digest, 0, 0, {}, {}};
+    bool missing = true;
+    if (c.digest && records.loaded && records.course.digest == c.digest)
+        r = records.course;
+    else if (!c.digest || !records_read(c.digest, &r, &missing, nullptr))
+        r = CourseRecords{c.digest, 0, 0, {}, {}};
+    s.bestRace = r.bestRace;
+    s.bestLap = r.bestLap;
+    s.top = records_top_of(r);
+}
+
+const CourseSummary& course_list_summary(int index)
+{
+    if (courseList.summaries.size() != courses.list.size())
+        courseList.summaries.assign(courses.list.size(), CourseSummary{});
+    if (!courseList.summaries[index].loaded)
+        course_list_read(index);
+    return courseList.summaries[index];
+}
+
+// A few rows' records per update, so that a long list opens at once.
+static void course_list_read_some()
+{
+    if (courseList.summaries.size() != courses.list.size())
+        courseList.summaries.assign(courses.list.size(), CourseSummary{});
+    int reads = 0;
+    int last = std::min(int(courses.list.size()), courseList.first + COURSE_LIST_ROWS);
+    for (int i = courseList.first; i < last && reads < COURSE_LIST_READS_PER_UPDATE; i++) {
+        if (courseList.summaries[i].loaded)
+            continue;
+        course_list_read(i);
+        reads++;
+    }
+}
+
+// Space races the course chosen, C edits it; a damaged one says why and stays.
+static ModeChange course_list_choose(ModeChange change)
+{
+    std::string why;
+    if (!courses_select(courseList.selected, &why)) {
+        courseList.message = "Damaged: " + why;
+        return MODE_CHANGE_NONE;
+    }
+    course_list_close();
+    return change;
+}
+
+ModeChange course_list_step()
+{
+    if (!courseList.shown || courseList.renaming)
+        return MODE_CHANGE_NONE;
+    // Up goes up the list.
+    if (controls.pitchStep != 0)
+        course_list_move(controls.pitchStep > 0 ? -1 : 1);
+    course_list_read_some();
+    if (controls.pressed[BIND_ACCEL])
+        return course_list_choose(MODE_CHANGE_NEW_COURSE);
+    if (controls.pressed[BIND_EDIT])
+        return course_list_choose(MODE_CHANGE_EDIT_COURSE);
+    return MODE_CHANGE_NONE;
+}
+
+// ---- Texts --------------------------------------------------------------------
+
+std::string course_list_fit(const std::string& text, size_t glyphs)
+{
+    const size_t ellipsis = std::strlen(ELLIPSIS);
+    if (text.size() <= glyphs)
+        return text;
+    if (glyphs <= ellipsis)
+        return text.substr(0, glyphs);
+    std::string cut = text.substr(0, glyphs - ellipsis);
+    while (!cut.empty() && cut.back() == ' ')
+        cut.pop_back();
+    return cut + ELLIPSIS;
+}
