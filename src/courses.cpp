@@ -316,12 +316,8 @@ void courses_start(bool choose)
     int last = courses_last_read();
     if (last < 0 || !courses.list[last].damage.empty())
         last = courses.current >= 0 ? courses.current : 0;
-    std::string why;
-    if (!courses_select(last, &why))
+    if (!courses_select(last, nullptr))
         courses_select(0, nullptr);
-    std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n",
-                 courses.list[courses.current].name.c_str(),
-                 stageDumpPath.empty() ? "a new course of yours" : stageDumpPath.c_str());
 }
 
 void courses_remove_stale_temps()
@@ -396,6 +392,8 @@ bool courses_select(int index, std::string* why)
     }
     courses.current = index;
     courses_remember(c);
+    std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n", c.name.c_str(),
+                 stageDumpPath.empty() ? "a new course of yours" : stageDumpPath.c_str());
     return true;
 }
 

@@ -166,7 +166,9 @@ static void list_panel()
     for (int m = MEDAL_GOLD; m <= MEDAL_BRONZE; m++) {
         y -= 0.07f;
         std::string line = std::string(MEDAL_NAMES[m]) + "      ";
-        line = line.substr(0, 7) + list_time(c.targets[m - MEDAL_GOLD]);
+        // Targets are set in whole thousandths; the float a hair under must not
+        // read a thousandth less.
+        line = line.substr(0, 7) + list_time(c.targets[m - MEDAL_GOLD] + 0.0004f);
         list_text(LINE_SIZE, PANEL_LEFT, y, line, MEDAL_COLOURS[m]);
     }
 }
