@@ -2,6 +2,7 @@
 // fuzz_records.cpp: the records and ghost reader over arbitrary bytes, and the
 // ghost replay of whatever it accepts. Each input is read as it is and again with
 // its checksum made right, so the fuzzer reaches the checks behind the checksum.
+#include "fuzz_bound.h"
 #include "records.h"
 
 #include <zlib.h>
@@ -25,6 +26,11 @@ static void fuzz_read(const std::string& bytes)
         records_ghost_at(r.ghost.front().clock, &g);
         records_ghost_at((r.ghost.front().clock + r.ghost.back().clock) * 0.5f, &g);
     }
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzz_bound(RECORDS_MAX_BYTES);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -430,8 +430,10 @@ static std::string editor_lower_first(std::string text)
 // a fault is saved all the same, and the fault said.
 static void editor_dump()
 {
-    if (!stage_dump()) {
+    std::string why;
+    if (!stage_dump(&why)) {
         editor_say("Dump failed!");
+        std::fprintf(stderr, "zorvane: Dump failed: %s\n", why.c_str());
         return;
     }
     CourseFault fault = course_check(stage);

@@ -59,6 +59,8 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
 constexpr long STALE_TEMP_SECONDS = 3600;
 int platform_remove_stale_temps(const std::string& folder, const char* pattern);
 // The whole of a regular file of at most maxBytes bytes; false, with the reason
-// in *why, when it is missing, not a regular file, larger or unreadable.
+// in *why, when it is missing, not a regular file, larger or unreadable. *missing
+// tells the first apart: nothing at path, nor a folder on the way (a link to
+// nothing is there, and unreadable).
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
-                        std::string* why = nullptr);
+                        std::string* why = nullptr, bool* missing = nullptr);

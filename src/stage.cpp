@@ -5,6 +5,7 @@
 #include "assets/archive.h"
 #include "platform.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +17,12 @@
 
 Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
+const char* const STAGE_NOWHERE = "nowhere (HOME and XDG_DATA_HOME are unset)";
 std::string stageDumpPath = STAGE_DUMP_PATH;
 
-// The chosen course's text; empty: the built-in course is raced.
-static std::string stageCourseText;
+// The chosen course's points as read at start, so that its warnings are said once;
+// empty: the built-in course is raced.
+static std::vector<StagePoint> stageCoursePoints;
 // Dump creates this folder first; empty in the source tree and for a given file.
 static std::string stageDumpFolder;
 
@@ -28,7 +31,6 @@ static const char* const STAGE_MEMBER = "stg1.txt";
 // float to pi/2).
 static const float QUARTER_TURN = 1.570796f;
 static const int STAGE_FIELDS = 9;
-static const size_t STAGE_FILE_MAX_BYTES = 4 << 20; // a course file read from disk
 
 // Numbers in the stage file always use a full stop, whatever the user's locale.
 static locale_t stage_c_locale()
@@ -146,13 +148,13 @@ static bool stage_is_folder(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Keeps a course file's text when it gives a race (two points or more); the
+// Keeps a course file's points when they give a race (two points or more); the
 // stage is loaded again when the race starts.
 static bool stage_keep_course(const std::string& path, const std::string& text)
 {
     stage_parse(text.c_str(), text.size());
     if (stage.count >= 2) {
-        stageCourseText = text;
+        stageCoursePoints = stage.points;
         return true;
     }
     std::fprintf(stderr,
@@ -163,38 +165,43 @@ static bool stage_keep_course(const std::string& path, const std::string& text)
 
 bool stage_choose_course(const std::string& courseFile, std::string* why)
 {
-    stageCourseText.clear();
+    stageCoursePoints.clear();
     stageDumpFolder.clear();
+    bool sourceTree = courseFile.empty() && stage_is_folder("data");
     std::string path = courseFile;
-    if (path.empty() && !stage_is_folder("data")) {
+    if (courseFile.empty() && !sourceTree) {
         stageDumpFolder = platform_data_dir();
         path = stageDumpFolder.empty() ? "" : stageDumpFolder + "/stg1.txt";
     }
-    stageDumpPath = courseFile.empty() && stageDumpFolder.empty() ? STAGE_DUMP_PATH : path;
+    stageDumpPath = sourceTree ? STAGE_DUMP_PATH : path;
     std::string text, reason;
-    bool read = !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason);
+    bool missing = true;
+    bool read =
+        !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason, &missing);
     if (!courseFile.empty() && !read) {
         *why = "cannot read the course " + reason;
         return false;
     }
     // A saved course that is not there yet is the usual case, not worth a word.
-    struct stat st;
-    if (!read && !path.empty() && stat(path.c_str(), &st) == 0)
+    if (!read && !missing)
         std::fprintf(stderr, "zorvane: cannot read %s; racing the built-in course\n",
                      reason.c_str());
     bool own = read && stage_keep_course(path, text);
     std::fprintf(stderr, "zorvane: racing %s; Dump writes %s\n",
                  own ? path.c_str() : "the built-in course",
-                 stageDumpPath.empty() ? "nowhere (no HOME)" : stageDumpPath.c_str());
+                 stageDumpPath.empty() ? STAGE_NOWHERE : stageDumpPath.c_str());
     return true;
 }
 
 void stage_load_course()
 {
-    if (stageCourseText.empty())
+    if (stageCoursePoints.empty()) {
         stage_load();
-    else
-        stage_parse(stageCourseText.c_str(), stageCourseText.size());
+        return;
+    }
+    stage.points = stageCoursePoints;
+    stage.count = int(stage.points.size());
+    stage_derive();
 }
 
 // A file name as a shell pattern that matches it alone.
@@ -278,15 +285,27 @@ static bool stage_format_point(const StagePoint& p, std::string* text)
     return true;
 }
 
-bool stage_dump()
+bool stage_dump(std::string* why)
 {
-    std::string text;
-    for (const StagePoint& p : stage.points)
-        if (!stage_format_point(p, &text))
-            return false;
-    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder))
+    if (stageDumpPath.empty()) {
+        if (why)
+            *why = std::string("it writes ") + STAGE_NOWHERE;
         return false;
-    return platform_write_file(stageDumpPath, text.data(), text.size());
+    }
+    std::string text;
+    for (const StagePoint& p : stage.points) {
+        if (!stage_format_point(p, &text)) {
+            if (why)
+                *why = "a point too long to write";
+            return false;
+        }
+    }
+    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder)) {
+        if (why)
+            *why = stageDumpFolder + ": " + std::strerror(errno);
+        return false;
+    }
+    return platform_write_file(stageDumpPath, text.data(), text.size(), why);
 }
 
 // ---- Geometry queries ---------------------------------------------------------

@@ -26,10 +26,15 @@ struct Stage {
 };
 extern Stage stage;
 
+// The largest course file read from disk, in bytes.
+constexpr size_t STAGE_FILE_MAX_BYTES = 4 << 20;
 // Path of the dump in the source tree, relative to the working directory.
 extern const char* const STAGE_DUMP_PATH; // "data/stg1.txt"
-// Where Dump writes: STAGE_DUMP_PATH until stage_choose_course says otherwise.
+// Where Dump writes: STAGE_DUMP_PATH until stage_choose_course says otherwise;
+// empty outside the source tree when there is no data folder, which the start's
+// line and Dump's reason say as STAGE_NOWHERE.
 extern std::string stageDumpPath;
+extern const char* const STAGE_NOWHERE; // "nowhere (HOME and XDG_DATA_HOME are unset)"
 
 // ---- Which course -------------------------------------------------------------
 // Chooses the course raced at start and the file Dump writes, and says both in
@@ -57,9 +62,9 @@ void stage_parse(const char* data, size_t length);
 void stage_derive();
 float stage_distance(const StagePoint& a, const StagePoint& b);
 // Writes the points to stageDumpPath safely (platform_write_file), creating the
-// player's data folder when that is where it goes; false when any step failed,
-// in which case the file on disk is untouched.
-bool stage_dump();
+// player's data folder when that is where it goes; false, with the reason in
+// *why, when any step failed, in which case the file on disk is untouched.
+bool stage_dump(std::string* why = nullptr);
 
 // ---- Geometry queries ---------------------------------------------------------
 // Index of the segment holding a course distance: 0 below the start, count at or

@@ -4,6 +4,8 @@
 #include "input.h"
 #include "platform.h"
 
+#include "support/fuzz_seeds.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -174,6 +176,7 @@ std::string source_codes(const InputBinding& b)
 // "ok" alone for a line that sets nothing, "bad" for a refused one.
 std::string parsed(const std::string& line)
 {
+    fuzz_seed("fuzz_controls", line);
     ControlLine out;
     std::string why;
     if (!input_parse_control_line(line, &out, &why))
@@ -255,6 +258,7 @@ std::string printed()
     std::fclose(out);
     std::string s(text, size);
     std::free(text);
+    fuzz_seed("fuzz_controls", s);
     return s;
 }
 
@@ -262,6 +266,7 @@ std::string applied(const std::string& file, int* bad)
 {
     char* text = nullptr;
     size_t size = 0;
+    fuzz_seed("fuzz_controls", file);
     FILE* report = open_memstream(&text, &size);
     *bad = input_apply_controls(file, "controls.conf", report);
     std::fclose(report);
