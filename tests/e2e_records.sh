@@ -41,19 +41,26 @@ read -r _ _ _ max <<<"$(shot 448 96 620 112)"
 [ "$max" -ge 200 ] || e2e_fail "no best time under the race time (brightest $max)"
 echo "ok: the best time shows under the race time"
 
-# The machine stands at the start; once the signal has gone the ghost drives off
-# ahead of it. Paused, the picture stands still (the light that circles the start
-# too), so shown, hidden and shown again differ by the ghost alone.
+# The machine stands at the start; once the signal has gone only the ghost moves
+# in the band ahead of it. Hidden, shown, hidden again: the ghost is there when
+# the two hidden pictures agree and the shown one differs (a countdown number
+# changing in between makes the three inconclusive, and the next try follows).
+# A paused race shows the picture it stopped on, so G cannot be seen there.
 ghost_band() { shot 120 150 520 270; }
-e2e_wait_clock 1500
-e2e_key p
-shown=$(ghost_band)
 e2e_key g
-hidden=$(ghost_band)
-e2e_key g
-shown_again=$(ghost_band)
-[ "$shown" = "$shown_again" ] || e2e_fail "the paused picture moved: $shown / $shown_again"
-[ "$shown" != "$hidden" ] || e2e_fail "no ghost ahead of the start: $shown / $hidden"
+found=""
+for _ in $(seq 60); do
+    hidden=$(ghost_band)
+    e2e_key g
+    shown=$(ghost_band)
+    e2e_key g
+    hidden_again=$(ghost_band)
+    if [ "$hidden" = "$hidden_again" ] && [ "$shown" != "$hidden" ]; then
+        found=1
+        break
+    fi
+done
+[ -n "$found" ] || e2e_fail "no ghost ahead of the start: $shown / $hidden"
 echo "ok: the ghost drives ahead ($shown), G hides it ($hidden)"
 "$TOOLS/xshot" "$E2E_WINDOW" --save "$E2E_DIR/ghost.ppm" 0 0 1 1 >/dev/null
 
