@@ -444,11 +444,12 @@ static void editor_dump()
     editor_play(soundCountgo);
 }
 
-// A course too short for a race keeps the editor open. Any other is raced, with
-// what is wrong with it said over the race's first seconds.
+// A course too short for a race, or with all its points in one place, keeps the
+// editor open. Any other is raced, with what is wrong with it said over the
+// race's first seconds.
 static ModeChange editor_start_race()
 {
-    if (stage.count < RACE_MIN_POINTS) {
+    if (!race_course_ok()) {
         editor_say("Too few points!");
         return MODE_CHANGE_NONE;
     }
