@@ -20,8 +20,10 @@ const char* const STAGE_DUMP_PATH = "data/stg1.txt";
 const char* const STAGE_NOWHERE = "nowhere (HOME and XDG_DATA_HOME are unset)";
 std::string stageDumpPath = STAGE_DUMP_PATH;
 
-// The chosen course's points as read at start, so that its warnings are said once;
-// empty: the built-in course is raced.
+// The chosen course's text; empty: the built-in course is raced.
+static std::string stageCourseText;
+// Its points once read, so that what its lines get said is said once, not at
+// every race.
 static std::vector<StagePoint> stageCoursePoints;
 // Dump creates this folder first; empty in the source tree and for a given file.
 static std::string stageDumpFolder;
@@ -122,8 +124,9 @@ static bool stage_point_usable(const StagePoint& point, int line)
     return true;
 }
 
-void stage_parse(const char* data, size_t length)
+int stage_parse(const char* data, size_t length)
 {
+    int faults = 0;
     std::vector<StagePoint> points;
     const char* p = data;
     const char* end = data + length;
@@ -134,19 +137,23 @@ void stage_parse(const char* data, size_t length)
         int scanned = stage_scan_point(p, &points.back());
         // The point keeps what was read, as the race always had it; the player
         // hears of it.
+        faults += scanned < STAGE_FIELDS;
         if (scanned < STAGE_FIELDS)
             std::fprintf(stderr,
                          "zorvane: course line %d: %d of its %d values are numbers; the others "
                          "are taken as 0\n",
                          line, scanned, STAGE_FIELDS);
-        if (!stage_point_usable(points.back(), line))
+        if (!stage_point_usable(points.back(), line)) {
             points.pop_back();
+            faults++;
+        }
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         p = lineFeed ? lineFeed + 1 : nullptr;
     }
     stage.points.swap(points);
     stage.count = int(stage.points.size());
     stage_derive();
+    return faults;
 }
 
 void stage_load()
@@ -167,12 +174,13 @@ static bool stage_is_folder(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Keeps a course file's points when they give a race (two points or more, not
-// all in one place); the stage is loaded again when the race starts.
+// Keeps a course file's text when it gives a race (two points or more, not all
+// in one place); the stage is loaded again when the race starts.
 static bool stage_keep_course(const std::string& path, const std::string& text)
 {
     stage_parse(text.c_str(), text.size());
     if (stage.count >= 2 && stage.totalLength > 0) {
+        stageCourseText = text;
         stageCoursePoints = stage.points;
         return true;
     }
@@ -184,38 +192,44 @@ static bool stage_keep_course(const std::string& path, const std::string& text)
 
 bool stage_choose_course(const std::string& courseFile, std::string* why)
 {
+    stageCourseText.clear();
     stageCoursePoints.clear();
     stageDumpFolder.clear();
-    bool sourceTree = courseFile.empty() && stage_is_folder("data");
-    std::string path = courseFile;
-    if (courseFile.empty() && !sourceTree) {
-        stageDumpFolder = platform_data_dir();
-        path = stageDumpFolder.empty() ? "" : stageDumpFolder + "/stg1.txt";
+    // With no file the list of courses chooses (courses.h).
+    if (courseFile.empty()) {
+        stageDumpPath = stage_is_folder("data") ? STAGE_DUMP_PATH : "";
+        return true;
     }
-    stageDumpPath = sourceTree ? STAGE_DUMP_PATH : path;
+    stageDumpPath = courseFile;
     std::string text, reason;
-    bool missing = true;
-    bool read =
-        !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason, &missing);
-    if (!courseFile.empty() && !read) {
+    if (!platform_read_file(courseFile, STAGE_FILE_MAX_BYTES, &text, &reason)) {
         *why = "cannot read the course " + reason;
         return false;
     }
-    // A saved course that is not there yet is the usual case, not worth a word.
-    if (!read && !missing)
-        std::fprintf(stderr, "zorvane: cannot read %s; racing the built-in course\n",
-                     reason.c_str());
-    bool own = read && stage_keep_course(path, text);
+    bool own = stage_keep_course(courseFile, text);
     std::fprintf(stderr, "zorvane: racing %s; Dump writes %s\n",
-                 own ? path.c_str() : "the built-in course",
-                 stageDumpPath.empty() ? STAGE_NOWHERE : stageDumpPath.c_str());
+                 own ? courseFile.c_str() : "the built-in course", courseFile.c_str());
     return true;
+}
+
+void stage_use_course(const std::string& text, const std::string& dumpPath,
+                      const std::string& dumpFolder)
+{
+    stageCourseText = text;
+    stageCoursePoints.clear();
+    stageDumpPath = dumpPath;
+    stageDumpFolder = dumpFolder;
 }
 
 void stage_load_course()
 {
-    if (stageCoursePoints.empty()) {
+    if (stageCourseText.empty()) {
         stage_load();
+        return;
+    }
+    if (stageCoursePoints.empty()) {
+        stage_parse(stageCourseText.c_str(), stageCourseText.size());
+        stageCoursePoints = stage.points;
         return;
     }
     stage.points = stageCoursePoints;
@@ -304,16 +318,11 @@ static bool stage_format_point(const StagePoint& p, std::string* text)
     return true;
 }
 
-bool stage_dump(std::string* why)
+bool stage_format(std::string* text, std::string* why)
 {
-    if (stageDumpPath.empty()) {
-        if (why)
-            *why = std::string("it writes ") + STAGE_NOWHERE;
-        return false;
-    }
-    std::string text;
+    text->clear();
     for (const StagePoint& p : stage.points) {
-        if (!stage_format_point(p, &text)) {
+        if (!stage_format_point(p, text)) {
             if (why)
                 *why = "a point too long to write";
             return false;
@@ -321,13 +330,21 @@ bool stage_dump(std::string* why)
     }
     // The game must be able to read back whatever it writes; its lines can be
     // far longer than those it read, so the check is on what is written.
-    if (text.size() > STAGE_FILE_MAX_BYTES) {
+    if (text->size() > STAGE_FILE_MAX_BYTES) {
         if (why)
-            *why = "the course would take " + std::to_string(text.size()) +
+            *why = "the course would take " + std::to_string(text->size()) +
                    " bytes, more than the " + std::to_string(STAGE_FILE_MAX_BYTES) +
                    " a course file may have";
         return false;
     }
+    return true;
+}
+
+bool stage_dump(std::string* why)
+{
+    std::string text;
+    if (!stage_format(&text, why))
+        return false;
     if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder)) {
         if (why)
             *why = stageDumpFolder + ": " + std::strerror(errno);
