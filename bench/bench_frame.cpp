@@ -11,9 +11,11 @@
 #include "floor.h"
 #include "input.h"
 #include "offscreen_game.h"
+#include "prefs.h"
 #include "race.h"
 #include "records.h"
 #include "render/render.h"
+#include "render/view.h"
 #include "stage.h"
 #include "support/gl_offscreen.h"
 
@@ -98,18 +100,17 @@ void race_frames(benchmark::State& state)
     state.counters["finishes"] = races;
 }
 
-// The run is recorded for a ghost, but no ghost is drawn.
+// The run is recorded for a ghost, but no ghost is drawn, nor the minimap.
 void BM_RaceFrame(benchmark::State& state)
 {
     setup();
     records.ghostShown = 0;
+    prefs.minimapShown = 0;
     race_frames(state);
 }
 
-// The same race, with the ghost of a race finished beforehand (off the clock)
-// hidden (0) or drawn (1): both start from the start line and drive alike, so the
-// pair differs by the ghost alone, which keeps close to the machine, in view.
-void BM_RaceFrameGhost(benchmark::State& state)
+// A race to race against: the ghost of a race finished beforehand, off the clock.
+void race_against_a_ghost()
 {
     setup();
     if (records.course.ghost.empty()) {
@@ -117,8 +118,68 @@ void BM_RaceFrameGhost(benchmark::State& state)
             frame();
     }
     start_race();
+}
+
+// The same race, with that ghost hidden (0) or drawn (1), the minimap hidden:
+// both start from the start line and drive alike, so the pair differs by the
+// ghost alone, which keeps close to the machine, in view. Both time the splits.
+void BM_RaceFrameGhost(benchmark::State& state)
+{
+    race_against_a_ghost();
     records.ghostShown = int(state.range(0));
+    prefs.minimapShown = 0;
     race_frames(state);
+}
+
+// The race with the ghost drawn and the minimap hidden (0) or shown (1), with
+// both dots on it.
+void BM_RaceFrameMinimap(benchmark::State& state)
+{
+    race_against_a_ghost();
+    records.ghostShown = 1;
+    prefs.minimapShown = int(state.range(0));
+    race_frames(state);
+}
+
+// Race frames drawn where the frame falls: on the update's step (0) or halfway
+// between the last two updates (1), the machine, camera, ghost and light carried
+// between them. The pair differs by the drawing between updates alone.
+void BM_RaceFrameBetweenUpdates(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 1;
+    float blend = state.range(0) ? 0.5f : 1.0f;
+    int races = 0;
+    for (auto _ : state) {
+        drive();
+        input_update();
+        view_note_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+        view_set_blend(blend);
+        render_frame();
+        glFinish();
+        if (race.finished) {
+            state.PauseTiming();
+            start_race();
+            races++;
+            state.ResumeTiming();
+        }
+    }
+    view_reset();
+    state.counters["finishes"] = races;
+}
+
+// What the drawing between updates adds to a frame by itself: the race to draw.
+void BM_ViewRace(benchmark::State& state)
+{
+    setup();
+    view_note_update();
+    race_step(FRAME_SECONDS);
+    view_set_blend(0.5f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view_race());
+    view_reset();
 }
 
 // The renderer's floor: a clear and one textured quad over the whole picture.
@@ -181,4 +242,17 @@ BENCHMARK(BM_RaceFrameGhost)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameMinimap)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameBetweenUpdates)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ViewRace)->Unit(benchmark::kNanosecond);
 BENCHMARK_MAIN();

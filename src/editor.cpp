@@ -7,6 +7,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "course_check.h"
+#include "courses.h"
 #include "display.h"
 #include "history.h"
 #include "input.h"
@@ -412,7 +413,7 @@ static void editor_delete_point()
 static void editor_reload()
 {
     history_record(HISTORY_INIT, editor.point);
-    stage_load();
+    stage_load_course();
     editor_enter();
     editor_say("Initialized...");
     editor_play(soundHit);
@@ -430,23 +431,30 @@ static std::string editor_lower_first(std::string text)
 // a fault is saved all the same, and the fault said.
 static void editor_dump()
 {
-    if (!stage_dump()) {
+    std::string why;
+    int before = courses.current;
+    if (!courses_dump(&why)) {
         editor_say("Dump failed!");
+        std::fprintf(stderr, "zorvane: Dump failed: %s\n", why.c_str());
         return;
     }
     CourseFault fault = course_check(stage);
-    if (fault.kind == COURSE_GOOD)
+    // A shipped course's edit was saved as a new course of the player's.
+    if (courses.current != before && courses.current >= 0)
+        editor_say_text("Dumped as " + courses.list[courses.current].name);
+    else if (fault.kind == COURSE_GOOD)
         editor_say("Dumped...");
     else
         editor_say_text("Dumped: " + editor_lower_first(course_fault_text(fault)));
     editor_play(soundCountgo);
 }
 
-// A course too short for a race keeps the editor open. Any other is raced, with
-// what is wrong with it said over the race's first seconds.
+// A course too short for a race, or with all its points in one place, keeps the
+// editor open. Any other is raced, with what is wrong with it said over the
+// race's first seconds.
 static ModeChange editor_start_race()
 {
-    if (stage.count < RACE_MIN_POINTS) {
+    if (!race_course_ok()) {
         editor_say("Too few points!");
         return MODE_CHANGE_NONE;
     }

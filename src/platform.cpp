@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 // Defined by the assembler file that links data.zip into the executable. Weak so
 // that programs built without the archive (tests of other byte ranges) still link.
@@ -135,6 +137,22 @@ static bool platform_fail(std::string* why, const std::string& what)
     return false;
 }
 
+// A folder, a FIFO or a device where a player's file should be, said as such.
+static bool platform_not_a_file(std::string* why, const std::string& path, mode_t mode)
+{
+    if (S_ISDIR(mode)) {
+        errno = EISDIR;
+        return platform_fail(why, path);
+    }
+    const char* kind = S_ISFIFO(mode)                   ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "something";
+    if (why)
+        *why = path + ": " + kind + ", not a regular file";
+    return false;
+}
+
 static bool platform_write_all(int fd, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
@@ -150,44 +168,59 @@ static bool platform_write_all(int fd, const void* data, size_t size)
     return true;
 }
 
-// Where the new bytes go: the file a link at path names, else path itself. The
-// mode the new file gets: the old file's, or 0 for what creating it gives.
-static bool platform_write_target(const std::string& path, std::string* target, mode_t* mode,
-                                  std::string* why)
+static bool platform_refuse(std::string* why, const std::string& what)
+{
+    if (why)
+        *why = what;
+    return false;
+}
+
+// Where the new bytes go: the file a link at path names (when links are
+// followed), else path itself. The mode the new file gets: the old file's, or 0
+// for what creating it gives.
+static bool platform_write_target(const std::string& path, bool followLink, std::string* target,
+                                  mode_t* mode, std::string* why)
 {
     *target = path;
     *mode = 0;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return errno == ENOENT || platform_fail(why, path);
+    if (S_ISLNK(st.st_mode) && !followLink)
+        return platform_refuse(why, path + ": a link; the game's own files are never written "
+                                           "through one");
     if (S_ISLNK(st.st_mode)) {
+        // A link to nothing would be replaced by a file of its own: say so instead.
         char* resolved = realpath(path.c_str(), nullptr);
-        if (resolved) {
-            *target = resolved;
-            std::free(resolved);
-        }
+        if (!resolved)
+            return errno == ENOENT ? platform_refuse(why, path + ": a link to a missing file")
+                                   : platform_fail(why, path);
+        *target = resolved;
+        std::free(resolved);
         if (stat(target->c_str(), &st) != 0)
-            return errno == ENOENT || platform_fail(why, path);
+            return platform_fail(why, path);
     }
-    if (!S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        return platform_fail(why, path);
-    }
+    if (!S_ISREG(st.st_mode))
+        return platform_not_a_file(why, path, st.st_mode);
     // Even where the owner could write it anyway (root), a file without write
-    // permission was made read-only on purpose.
-    if ((st.st_mode & 0222) == 0 || access(target->c_str(), W_OK) != 0) {
+    // permission was made read-only on purpose; access says why else (a
+    // read-only mount).
+    if ((st.st_mode & 0222) == 0) {
         errno = EACCES;
         return platform_fail(why, path);
     }
+    if (access(target->c_str(), W_OK) != 0)
+        return platform_fail(why, path);
     *mode = st.st_mode & 07777;
     return true;
 }
 
-bool platform_write_file(const std::string& path, const void* data, size_t size, std::string* why)
+static bool platform_write(const std::string& path, bool followLink, const void* data, size_t size,
+                           std::string* why)
 {
     std::string target;
     mode_t mode;
-    if (!platform_write_target(path, &target, &mode, why))
+    if (!platform_write_target(path, followLink, &target, &mode, why))
         return false;
     // One temporary name per process: two copies of the game never share one, and
     // a leftover of a crashed run with this number is ours to replace.
@@ -195,8 +228,8 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
     unlink(temp.c_str());
     // Created as any new file (the umask applies); the browser's umask cannot be read.
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return platform_fail(why, temp);
+    if (fd < 0) // the folder's fault: say which file could not be saved
+        return platform_fail(why, target);
     bool ok = platform_write_all(fd, data, size) || platform_fail(why, temp);
     ok = ok && (mode == 0 || fchmod(fd, mode) == 0 || platform_fail(why, temp));
     ok = ok && (fsync(fd) == 0 || platform_fail(why, temp));
@@ -214,6 +247,37 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
         close(dirFd);
     }
     return true;
+}
+
+bool platform_write_file(const std::string& path, const void* data, size_t size, std::string* why)
+{
+    return platform_write(path, true, data, size, why);
+}
+
+bool platform_write_own_file(const std::string& path, const void* data, size_t size,
+                             std::string* why)
+{
+    return platform_write(path, false, data, size, why);
+}
+
+int platform_lock_folder(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void platform_unlock_folder(int lock)
+{
+    if (lock >= 0)
+        close(lock); // lets go of the lock
 }
 
 // The name of the file a temporary file of ours was saving, or "" for any other.
@@ -249,18 +313,30 @@ int platform_remove_stale_temps(const std::string& folder, const char* pattern)
     return removed;
 }
 
-bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
-                        std::string* why)
+// Nothing at path, nor a folder on the way; a link to nothing is something there.
+static bool platform_missing(const std::string& path, int openError)
 {
+    struct stat st;
+    return (openError == ENOENT || openError == ENOTDIR) && lstat(path.c_str(), &st) != 0;
+}
+
+bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
+                        std::string* why, bool* missing)
+{
+    if (missing)
+        *missing = false;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        int error = errno;
+        if (missing)
+            *missing = platform_missing(path, error);
+        errno = error;
         return platform_fail(why, path);
+    }
     struct stat st;
     bool ok = fstat(fd, &st) == 0 || platform_fail(why, path);
-    if (ok && !S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        ok = platform_fail(why, path);
-    }
+    if (ok && !S_ISREG(st.st_mode))
+        ok = platform_not_a_file(why, path, st.st_mode);
     if (ok && size_t(st.st_size) > maxBytes) {
         errno = EFBIG;
         ok = platform_fail(why, path);
@@ -287,3 +363,38 @@ bool platform_read_file(const std::string& path, size_t maxBytes, std::string* o
         out->swap(bytes);
     return ok;
 }
+
+// ---- Work off the frame ---------------------------------------------------------
+
+#ifdef __EMSCRIPTEN__
+// The page's files live in memory until it stores them: nothing here waits on a
+// disk.
+void platform_run_off_frame(std::function<void()> job)
+{
+    job();
+}
+
+void platform_finish_off_frame() {}
+#else
+// The job off the frame, if any; a process on its way out waits for it, so that
+// a save that has begun is finished.
+static struct PlatformWorker {
+    std::thread thread;
+    ~PlatformWorker()
+    {
+        platform_finish_off_frame();
+    }
+} platformWorker;
+
+void platform_run_off_frame(std::function<void()> job)
+{
+    platform_finish_off_frame();
+    platformWorker.thread = std::thread(std::move(job));
+}
+
+void platform_finish_off_frame()
+{
+    if (platformWorker.thread.joinable())
+        platformWorker.thread.join();
+}
+#endif

@@ -10,18 +10,20 @@
 
 #include <zlib.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0};
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, 0};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
+static_assert(SAMPLE_BYTES == RECORDS_SAMPLE_BYTES, "the file's sample is six floats");
+static const float FULL_TURN = 6.2831853f; // rad
+// Of the lap's length: a ghost moving further between two samples crossed the line.
+static const float HALF_LAP = 0.5f;
 static const float LONGEST_TIME = 24 * 3600; // s; longer times are not believed
 
 // ---- Course identity ------------------------------------------------------------
@@ -228,23 +230,37 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
 
 bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why)
 {
-    *missing = false;
     std::string path = records_path(digest);
-    struct stat st;
+    std::string bytes;
+    *missing = path.empty();
+    bool read = !*missing && platform_read_file(path, RECORDS_MAX_BYTES, &bytes, why, missing);
     // A missing file, or a missing folder on the way, is a course never finished.
-    if (path.empty() || (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))) {
-        *missing = true;
+    if (*missing) {
         *out = CourseRecords{digest, 0, 0, {}, {}};
         return true;
     }
-    std::string bytes;
-    if (!platform_read_file(path, RECORDS_MAX_BYTES, &bytes, why))
+    if (!read)
         return false;
     if (records_decode(bytes, digest, out, why))
         return true;
     if (why)
         *why = path + ": " + *why;
     return false;
+}
+
+// Writes the better of each record of r and of the file as it stands now; true,
+// with nothing written, when the file already holds records as good.
+static bool records_write_better(const CourseRecords& r, std::string* why)
+{
+    CourseRecords kept;
+    bool missing = false;
+    // A bad file holds nothing worth keeping: it is replaced.
+    if (!records_read(r.digest, &kept, &missing, nullptr))
+        kept = CourseRecords{r.digest, 0, 0, {}, {}};
+    if (!records_judge(&kept, r.bestRace, &r.bestLap, 1, r.ghost, r.tape))
+        return true;
+    std::string bytes = records_encode(kept);
+    return platform_write_own_file(records_path(r.digest), bytes.data(), bytes.size(), why);
 }
 
 bool records_write(const CourseRecords& r, std::string* why)
@@ -257,8 +273,12 @@ bool records_write(const CourseRecords& r, std::string* why)
             *why = dir + ": " + std::strerror(errno);
         return false;
     }
-    std::string bytes = records_encode(r);
-    return platform_write_file(records_path(r.digest), bytes.data(), bytes.size(), why);
+    // Another copy of the game may have saved this course since this one read it:
+    // under the folder's lock, no better time on file is lost.
+    int lock = platform_lock_folder(dir);
+    bool written = records_write_better(r, why);
+    platform_unlock_folder(lock);
+    return written;
 }
 
 // ---- The update rule ------------------------------------------------------------
@@ -299,6 +319,7 @@ void records_race_enter()
     records.closed = 0;
     uint64_t digest = records_digest();
     records.startBest = records.course.bestRace;
+    records.startBestLap = records.course.bestLap;
     if (records.loaded && records.course.digest == digest)
         return;
     records.loaded = 1;
@@ -309,6 +330,18 @@ void records_race_enter()
         records.course = CourseRecords{digest, 0, 0, {}, {}};
     }
     records.startBest = records.course.bestRace;
+    records.startBestLap = records.course.bestLap;
+}
+
+// The update decides what to save; the file is written off the frame, where a
+// slow disk cannot stall the finish.
+static void records_save(const CourseRecords& course)
+{
+    platform_run_off_frame([course]() {
+        std::string why;
+        if (!records_write(course, &why))
+            std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
+    });
 }
 
 static void records_close_race()
@@ -326,9 +359,8 @@ static void records_close_race()
                (records.course.bestLap > 0 ? RECORD_LAP : 0);
     int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run, tape);
     records.beaten = set & held;
-    std::string why;
-    if (set && !records_write(records.course, &why))
-        std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
+    if (set)
+        records_save(records.course);
 }
 
 void records_race_step()
@@ -359,7 +391,7 @@ void records_toggle_ghost()
 // The angle from a to b the short way round.
 static float records_turn(float a, float b)
 {
-    return std::remainder(b - a, 6.2831853f);
+    return std::remainder(b - a, FULL_TURN);
 }
 
 bool records_ghost_at(float clock, GhostSample* out)
@@ -378,7 +410,7 @@ bool records_ghost_at(float clock, GhostSample* out)
     float t = (clock - a.clock) / (b.clock - a.clock);
     float along = b.distance - a.distance;
     // Across the start line the distance wraps: hold the earlier sample there.
-    if (std::fabs(along) > stage.totalLength * 0.5f)
+    if (std::fabs(along) > stage.totalLength * HALF_LAP)
         along = 0;
     *out = GhostSample{clock,
                        a.distance + t * along,

@@ -42,6 +42,7 @@ struct RecordsState {
     int32_t loaded;               // 1 once course holds the file of course.digest
     std::vector<TapeStep> tape;   // this race's controls so far, from its entry
     int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
+    float startBestLap;           // s; best lap time when this race began, 0 for none
 };
 extern RecordsState records;
 
@@ -49,8 +50,9 @@ constexpr uint32_t RECORDS_MAGIC = 0x5a565243; // "ZVRC" little-endian
 constexpr uint32_t RECORDS_VERSION = 2;        // 1: no tape; still read
 constexpr size_t GHOST_MAX_SAMPLES = 40000;    // over ten minutes of 16 ms updates
 constexpr size_t RECORDS_HEADER_BYTES = 32;    // magic .. tape length
+constexpr size_t RECORDS_SAMPLE_BYTES = 24;    // six floats
 constexpr size_t RECORDS_MAX_BYTES =
-    RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 + TAPE_MAX_BYTES + 4;
+    RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * RECORDS_SAMPLE_BYTES + TAPE_MAX_BYTES + 4;
 
 // ---- Course identity ------------------------------------------------------------
 // FNV-1a (64 bits) over the point count and each point's x, y, z and halfWidth
@@ -79,8 +81,11 @@ uint64_t records_file_digest(const std::string& bytes);
 // Reads the course's file; false with the reason for a bad one. A missing file is
 // no records (true, *missing set).
 bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why);
-// Writes the file safely into the data folder, created when missing; false with
-// the reason when any step failed, the old file then untouched.
+// Writes the file safely into the data folder, created when missing, keeping the
+// better of each record of r and of the file as it stands (read again under the
+// folder's lock: another copy of the game may have saved since). Never writes
+// through a link. False with the reason when any step failed, the old file then
+// untouched.
 bool records_write(const CourseRecords& r, std::string* why);
 
 // ---- The update rule ------------------------------------------------------------
@@ -96,9 +101,9 @@ int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int l
 // differs from the last one raced; a bad file is said on stderr and ignored).
 void records_race_enter();
 // After each race update: records the controls the update read and, from the
-// start signal, the machine; at the finish, judges the race and saves what it set
-// (a failed save said on stderr). Only records that existed count as beaten: a
-// first finish shows no "New record!".
+// start signal, the machine; at the finish, judges the race and has what it set
+// saved off the frame (platform_run_off_frame; a failed save said on stderr).
+// Only records that existed count as beaten: a first finish shows no "New record!".
 void records_race_step();
 // While held (a replay drives the race) the two hooks above do nothing.
 void records_hold(bool onHold);

@@ -5,6 +5,7 @@
 #include "assets/archive.h"
 #include "platform.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +17,14 @@
 
 Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
+const char* const STAGE_NOWHERE = "nowhere (HOME and XDG_DATA_HOME are unset)";
 std::string stageDumpPath = STAGE_DUMP_PATH;
 
 // The chosen course's text; empty: the built-in course is raced.
 static std::string stageCourseText;
+// Its points once read, so that what its lines get said is said once, not at
+// every race.
+static std::vector<StagePoint> stageCoursePoints;
 // Dump creates this folder first; empty in the source tree and for a given file.
 static std::string stageDumpFolder;
 
@@ -28,7 +33,6 @@ static const char* const STAGE_MEMBER = "stg1.txt";
 // float to pi/2).
 static const float QUARTER_TURN = 1.570796f;
 static const int STAGE_FIELDS = 9;
-static const size_t STAGE_FILE_MAX_BYTES = 4 << 20; // a course file read from disk
 
 // Numbers in the stage file always use a full stop, whatever the user's locale.
 static locale_t stage_c_locale()
@@ -75,24 +79,29 @@ static const char* stage_scan_int(const char* p, int32_t* out)
 
 // Fills the point's nine file values in order from p, free format: any white
 // space, line breaks included, separates them. Stops at the first value that is
-// not there, leaving it and the rest as they were.
-static void stage_scan_point(const char* p, StagePoint* point)
+// not there, leaving it and the rest as they were. Returns how many it filled.
+static int stage_scan_point(const char* p, StagePoint* point)
 {
     float* floats[5] = {&point->x, &point->y, &point->z, &point->halfWidth, &point->aux};
-    for (int field = 0; field < STAGE_FIELDS && p; field++) {
+    int field = 0;
+    for (; field < STAGE_FIELDS; field++) {
         p = stage_skip_space(p);
         if (field < 5)
             p = stage_scan_float(p, floats[field]);
         else
             p = stage_scan_int(p, &point->auxInt[field - 5]);
+        if (!p)
+            break;
     }
+    return field;
 }
 
 // A course's numbers stay well inside this, in world units; past it the race's
 // float arithmetic overflows or loses the machine's motion.
 static const float STAGE_VALUE_LIMIT = 1e6f;
 
-// False, with the reason on stderr, for a value that would freeze the race.
+// False, with the reason on stderr, for a value that would freeze the race or,
+// as a negative half width, turn the walls inside out.
 static bool stage_point_usable(const StagePoint& point, int line)
 {
     const float values[5] = {point.x, point.y, point.z, point.halfWidth, point.aux};
@@ -105,11 +114,19 @@ static bool stage_point_usable(const StagePoint& point, int line)
             return false;
         }
     }
+    if (point.halfWidth < 0) {
+        std::fprintf(stderr,
+                     "zorvane: course line %d: the half width %g is negative; the point is "
+                     "left out\n",
+                     line, double(point.halfWidth));
+        return false;
+    }
     return true;
 }
 
-void stage_parse(const char* data, size_t length)
+int stage_parse(const char* data, size_t length)
 {
+    int faults = 0;
     std::vector<StagePoint> points;
     const char* p = data;
     const char* end = data + length;
@@ -117,15 +134,26 @@ void stage_parse(const char* data, size_t length)
     // from the next, and the next line still gives its own record.
     for (int line = 1; p && p < end; line++) {
         points.push_back(StagePoint{});
-        stage_scan_point(p, &points.back());
-        if (!stage_point_usable(points.back(), line))
+        int scanned = stage_scan_point(p, &points.back());
+        // The point keeps what was read, as the race always had it; the player
+        // hears of it.
+        faults += scanned < STAGE_FIELDS;
+        if (scanned < STAGE_FIELDS)
+            std::fprintf(stderr,
+                         "zorvane: course line %d: %d of its %d values are numbers; the others "
+                         "are taken as 0\n",
+                         line, scanned, STAGE_FIELDS);
+        if (!stage_point_usable(points.back(), line)) {
             points.pop_back();
+            faults++;
+        }
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         p = lineFeed ? lineFeed + 1 : nullptr;
     }
     stage.points.swap(points);
     stage.count = int(stage.points.size());
     stage_derive();
+    return faults;
 }
 
 void stage_load()
@@ -146,55 +174,67 @@ static bool stage_is_folder(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Keeps a course file's text when it gives a race (two points or more); the
-// stage is loaded again when the race starts.
+// Keeps a course file's text when it gives a race (two points or more, not all
+// in one place); the stage is loaded again when the race starts.
 static bool stage_keep_course(const std::string& path, const std::string& text)
 {
     stage_parse(text.c_str(), text.size());
-    if (stage.count >= 2) {
+    if (stage.count >= 2 && stage.totalLength > 0) {
         stageCourseText = text;
+        stageCoursePoints = stage.points;
         return true;
     }
-    std::fprintf(stderr,
-                 "zorvane: %s has fewer than two course points; racing the built-in course\n",
-                 path.c_str());
+    std::fprintf(stderr, "zorvane: %s %s; racing the built-in course\n", path.c_str(),
+                 stage.count < 2 ? "has fewer than two course points"
+                                 : "has no length (its points all lie in one place)");
     return false;
 }
 
 bool stage_choose_course(const std::string& courseFile, std::string* why)
 {
     stageCourseText.clear();
+    stageCoursePoints.clear();
     stageDumpFolder.clear();
-    std::string path = courseFile;
-    if (path.empty() && !stage_is_folder("data")) {
-        stageDumpFolder = platform_data_dir();
-        path = stageDumpFolder.empty() ? "" : stageDumpFolder + "/stg1.txt";
+    // With no file the list of courses chooses (courses.h).
+    if (courseFile.empty()) {
+        stageDumpPath = stage_is_folder("data") ? STAGE_DUMP_PATH : "";
+        return true;
     }
-    stageDumpPath = courseFile.empty() && stageDumpFolder.empty() ? STAGE_DUMP_PATH : path;
+    stageDumpPath = courseFile;
     std::string text, reason;
-    bool read = !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason);
-    if (!courseFile.empty() && !read) {
+    if (!platform_read_file(courseFile, STAGE_FILE_MAX_BYTES, &text, &reason)) {
         *why = "cannot read the course " + reason;
         return false;
     }
-    // A saved course that is not there yet is the usual case, not worth a word.
-    struct stat st;
-    if (!read && !path.empty() && stat(path.c_str(), &st) == 0)
-        std::fprintf(stderr, "zorvane: cannot read %s; racing the built-in course\n",
-                     reason.c_str());
-    bool own = read && stage_keep_course(path, text);
+    bool own = stage_keep_course(courseFile, text);
     std::fprintf(stderr, "zorvane: racing %s; Dump writes %s\n",
-                 own ? path.c_str() : "the built-in course",
-                 stageDumpPath.empty() ? "nowhere (no HOME)" : stageDumpPath.c_str());
+                 own ? courseFile.c_str() : "the built-in course", courseFile.c_str());
     return true;
+}
+
+void stage_use_course(const std::string& text, const std::string& dumpPath,
+                      const std::string& dumpFolder)
+{
+    stageCourseText = text;
+    stageCoursePoints.clear();
+    stageDumpPath = dumpPath;
+    stageDumpFolder = dumpFolder;
 }
 
 void stage_load_course()
 {
-    if (stageCourseText.empty())
+    if (stageCourseText.empty()) {
         stage_load();
-    else
+        return;
+    }
+    if (stageCoursePoints.empty()) {
         stage_parse(stageCourseText.c_str(), stageCourseText.size());
+        stageCoursePoints = stage.points;
+        return;
+    }
+    stage.points = stageCoursePoints;
+    stage.count = int(stage.points.size());
+    stage_derive();
 }
 
 // A file name as a shell pattern that matches it alone.
@@ -278,15 +318,39 @@ static bool stage_format_point(const StagePoint& p, std::string* text)
     return true;
 }
 
-bool stage_dump()
+bool stage_format(std::string* text, std::string* why)
+{
+    text->clear();
+    for (const StagePoint& p : stage.points) {
+        if (!stage_format_point(p, text)) {
+            if (why)
+                *why = "a point too long to write";
+            return false;
+        }
+    }
+    // The game must be able to read back whatever it writes; its lines can be
+    // far longer than those it read, so the check is on what is written.
+    if (text->size() > STAGE_FILE_MAX_BYTES) {
+        if (why)
+            *why = "the course would take " + std::to_string(text->size()) +
+                   " bytes, more than the " + std::to_string(STAGE_FILE_MAX_BYTES) +
+                   " a course file may have";
+        return false;
+    }
+    return true;
+}
+
+bool stage_dump(std::string* why)
 {
     std::string text;
-    for (const StagePoint& p : stage.points)
-        if (!stage_format_point(p, &text))
-            return false;
-    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder))
+    if (!stage_format(&text, why))
         return false;
-    return platform_write_file(stageDumpPath, text.data(), text.size());
+    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder)) {
+        if (why)
+            *why = stageDumpFolder + ": " + std::strerror(errno);
+        return false;
+    }
+    return platform_write_file(stageDumpPath, text.data(), text.size(), why);
 }
 
 // ---- Geometry queries ---------------------------------------------------------

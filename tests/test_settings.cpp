@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_settings.cpp: the command line, and the course it chooses: which one is
 // raced at start and where the editor's Dump writes.
+#include "courses.h"
+#include "platform.h"
+#include "records.h"
 #include "settings.h"
 #include "stage.h"
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -58,6 +63,7 @@ TEST(CommandLine, OptionsFillTheRecord)
     const Case cases[] = {
         {{}, false, false, false, false, false, 640, 480, ""},
         {{"--help"}, true, false, false, false, false, 640, 480, ""},
+        {{"-h"}, true, false, false, false, false, 640, 480, ""},
         {{"--version"}, false, true, false, false, false, 640, 480, ""},
         {{"--print-controls"}, false, false, true, false, false, 640, 480, ""},
         {{"--mute", "--fullscreen"}, false, false, false, true, true, 640, 480, ""},
@@ -84,14 +90,14 @@ TEST(CommandLine, OptionsFillTheRecord)
          480,
          "c.txt",
          "records.bin"},
-        {{"--window", "1x1", "--window", "16384x2"},
+        {{"--window", "160x120", "--window", "16384x120"},
          false,
          false,
          false,
          false,
          false,
          16384,
-         2,
+         120,
          ""},
     };
     for (const Case& c : cases) {
@@ -133,6 +139,11 @@ TEST(CommandLine, MistakesAreRefusedWithTheReason)
         {{"--window", "640x480x"}, "bad WxH for --window: '640x480x'"},
         {{"--window", "16385x480"}, "bad WxH for --window: '16385x480'"},
         {{"--window", "99999999999999999999x1"}, "bad WxH for --window: '99999999999999999999x1'"},
+        {{"--window", "1x1"}, "bad WxH for --window: '1x1'"}, // too small to read anything
+        {{"--window", "159x120"}, "bad WxH for --window: '159x120'"},
+        {{"--window", "160x119"}, "bad WxH for --window: '160x119'"},
+        {{"-h=yes"}, "unknown option '-h=yes'"},
+        {{"-help"}, "unknown option '-help'"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.words);
@@ -152,9 +163,64 @@ TEST(CommandLine, UsageNamesEveryOption)
     std::free(text);
     EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]...\n", 0), 0u) << usage;
     for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
-                             "--verify FILE", "--print-controls", "--version", "--help"})
+                             "--verify FILE", "--print-controls", "--version", "-h, --help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
+}
+
+// The manual page the build writes, its font changes and escapes taken out.
+static std::string manual_text()
+{
+    const char* build = std::getenv("ZORVANE_BUILD_DIR");
+    if (!build)
+        return "";
+    std::string page = read_text(std::string(build) + "/zorvane.6"), plain;
+    for (size_t i = 0; i < page.size(); i++) {
+        if (page.compare(i, 2, "\\f") == 0 && i + 2 < page.size()) {
+            i += 2; // \fB, \fI, \fR
+            continue;
+        }
+        if (page[i] != '\\')
+            plain += page[i];
+    }
+    return plain;
+}
+
+// --help sends the player to the manual: it names every option and every file the
+// game reads or writes.
+TEST(CommandLine, TheManualNamesEveryOptionAndFile)
+{
+    std::string manual = manual_text();
+    ASSERT_FALSE(manual.empty()) << "no manual page in ZORVANE_BUILD_DIR";
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    settings_print_usage(out);
+    std::fclose(out);
+    std::istringstream usage(std::string(text, size));
+    std::free(text);
+    int options = 0;
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        std::istringstream words(line);
+        for (std::string w; words >> w && w[0] == '-'; options++) {
+            if (w.back() == ',')
+                w.pop_back();
+            EXPECT_NE(manual.find(w), std::string::npos) << w << " is not in the manual";
+        }
+    }
+    EXPECT_EQ(options, 9);
+
+    std::string records = records_path(0x0123456789abcdefULL);
+    std::string recordsName = records.substr(records.rfind('/') + 1);
+    EXPECT_EQ(fnmatch("records-*.bin", recordsName.c_str(), 0), 0) << records;
+    for (std::string file :
+         {std::string(STAGE_DUMP_PATH), std::string("$XDG_DATA_HOME/zorvane/courses/"),
+          std::string("$XDG_CONFIG_HOME/zorvane/last-course"),
+          std::string("$XDG_DATA_HOME/zorvane/records-*.bin"),
+          std::string("$XDG_CONFIG_HOME/zorvane/controls.conf")})
+        EXPECT_NE(manual.find(file), std::string::npos) << file << " is not in the manual";
 }
 
 // ---- Which course -------------------------------------------------------------
@@ -164,11 +230,14 @@ namespace
 
 const char* const THREE_POINTS = "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
 const char* const ONE_POINT = "0 0 0 20 0 0 0 0 0\n";
+const char* const THREE_POINTS_AND_A_BAD_ONE =
+    "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\nnan 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
+const char* const ONE_PLACE = "7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n";
 
 // A scratch folder as the working directory, with HOME and XDG_DATA_HOME in it;
 // everything is put back afterwards.
 struct Scratch {
-    std::string dir, oldCwd, oldHome, oldData;
+    std::string dir, oldCwd, oldHome, oldData, oldConfig;
     Scratch()
     {
         char pattern[] = "/tmp/zorvane_course_XXXXXX";
@@ -177,10 +246,12 @@ struct Scratch {
         oldCwd = getcwd(cwd, sizeof cwd);
         oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         mkdir((dir + "/work").c_str(), 0700);
         EXPECT_EQ(chdir((dir + "/work").c_str()), 0);
         setenv("HOME", (dir + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     }
     ~Scratch()
     {
@@ -189,7 +260,10 @@ struct Scratch {
         stage_choose_course("", nullptr);
         EXPECT_EQ(chdir(oldCwd.c_str()), 0);
         setenv("HOME", oldHome.c_str(), 1);
+        platform_finish_off_frame(); // the last course noted
         oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+        oldConfig.empty() ? unsetenv("XDG_CONFIG_HOME")
+                          : setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
         std::string rm = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(rm.c_str()), 0);
     }
@@ -198,6 +272,16 @@ struct Scratch {
         std::ofstream(path, std::ios::binary) << text;
     }
 };
+
+// What the game does at start: the command line's course file, else the list's
+// choice.
+bool start(const std::string& file, std::string* why)
+{
+    if (!stage_choose_course(file, why))
+        return false;
+    courses_start(file.empty());
+    return true;
+}
 
 // The points raced after the intro hands over.
 int raced_points()
@@ -224,14 +308,18 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         {"source tree", true, nullptr, "", nullptr, BUILT_IN, "data/stg1.txt"},
         {"source tree ignores a saved course", true, THREE_POINTS, "", nullptr, BUILT_IN,
          "data/stg1.txt"},
-        {"installed, nothing saved", false, nullptr, "", nullptr, BUILT_IN, "xdg/zorvane/stg1.txt"},
-        {"installed, saved course", false, THREE_POINTS, "", nullptr, 3, "xdg/zorvane/stg1.txt"},
-        {"installed, saved course too short", false, ONE_POINT, "", nullptr, BUILT_IN,
-         "xdg/zorvane/stg1.txt"},
-        {"installed, saved course empty", false, "", "", nullptr, BUILT_IN, "xdg/zorvane/stg1.txt"},
+        // Dump of a shipped course saves a new course of the player's.
+        {"installed, nothing saved", false, nullptr, "", nullptr, BUILT_IN, ""},
+        {"installed, saved course", false, THREE_POINTS, "", nullptr, 3,
+         "xdg/zorvane/courses/My course.txt"},
+        {"installed, saved course too short", false, ONE_POINT, "", nullptr, BUILT_IN, ""},
+        {"installed, saved course empty", false, "", "", nullptr, BUILT_IN, ""},
         {"course file", false, THREE_POINTS, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file in the source tree", true, nullptr, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file too short", false, nullptr, "mine.txt", ONE_POINT, BUILT_IN, "mine.txt"},
+        {"course file with a bad line", false, nullptr, "mine.txt", THREE_POINTS_AND_A_BAD_ONE, 3,
+         "mine.txt"},
+        {"course file of no length", false, nullptr, "mine.txt", ONE_PLACE, BUILT_IN, "mine.txt"},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -246,10 +334,20 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         if (c.fileText)
             s.write(file, c.fileText);
         std::string why;
-        ASSERT_TRUE(stage_choose_course(file, &why)) << c.name << ": " << why;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(start(file, &why)) << c.name << ": " << why;
         EXPECT_EQ(raced_points(), c.raced) << c.name;
-        std::string dump =
-            c.dumpPath == std::string("data/stg1.txt") ? c.dumpPath : s.dir + "/" + c.dumpPath;
+        EXPECT_EQ(raced_points(), c.raced) << c.name << ", raced again";
+        // The file is read once: what gets said about it is said once.
+        std::istringstream said(testing::internal::GetCapturedStderr());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(said, line);) {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 0) << c.name << ": " << line;
+            lines.push_back(line);
+        }
+        std::string dump = c.dumpPath == std::string("data/stg1.txt") || !*c.dumpPath
+                               ? c.dumpPath
+                               : s.dir + "/" + c.dumpPath;
         EXPECT_EQ(stageDumpPath, dump) << c.name;
         if (c.saved) {
             EXPECT_EQ(read_text(s.dir + "/xdg/zorvane/stg1.txt"), c.saved)
@@ -261,19 +359,24 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
 TEST(PlayerCourse, DumpedCourseIsRacedAtTheNextStart)
 {
     Scratch s;
-    ASSERT_TRUE(stage_choose_course("", nullptr));
+    ASSERT_TRUE(start("", nullptr));
     stage_load_course();
     stage.points.pop_back();
     stage.count--;
-    ASSERT_TRUE(stage_dump()) << "the folders under XDG_DATA_HOME are created";
+    std::string why;
+    ASSERT_TRUE(courses_dump(&why)) << "the folders under XDG_DATA_HOME are created: " << why;
     struct stat st;
     ASSERT_EQ(stat((s.dir + "/xdg/zorvane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(courses.list[courses.current].name, "Origin Circuit 2")
+        << "the shipped course became a new course of the player's";
 
-    ASSERT_TRUE(stage_choose_course("", nullptr));
+    platform_finish_off_frame();
+    ASSERT_TRUE(start("", nullptr));
     EXPECT_EQ(raced_points(), 63) << "the edited course survives a restart";
+    EXPECT_EQ(courses.list[courses.current].name, "Origin Circuit 2");
     stage_load();
-    EXPECT_EQ(stage.count, 64) << "the editor's Init still returns to the built-in course";
+    EXPECT_EQ(stage.count, 64) << "the shipped course is as it was";
 }
 
 TEST(PlayerCourse, CourseFileThatCannotBeReadIsRefused)
@@ -287,12 +390,29 @@ TEST(PlayerCourse, CourseFileThatCannotBeReadIsRefused)
     }
 }
 
+// Outside the source tree without a home the start's line, Dump and the README
+// say the same: nowhere to save, and why.
 TEST(PlayerCourse, NoHomeMeansDumpFails)
 {
     Scratch s;
     unsetenv("HOME");
     unsetenv("XDG_DATA_HOME");
-    ASSERT_TRUE(stage_choose_course("", nullptr));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(start("", nullptr));
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = std::string("Dump writes ") + STAGE_NOWHERE;
+    EXPECT_NE(said.find(line), std::string::npos) << said;
     EXPECT_EQ(raced_points(), 64);
-    EXPECT_FALSE(stage_dump());
+    std::string why;
+    EXPECT_FALSE(courses_dump(&why));
+    EXPECT_NE(why.find(STAGE_NOWHERE), std::string::npos) << why;
+    EXPECT_EQ(std::system("ls -A | grep -q ."), 256) << "nothing written in the working folder";
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(read_text(std::string(source) + "/README.md").find(line), std::string::npos)
+        << "the README says where Dump writes then";
+
+    mkdir("data", 0700);
+    ASSERT_TRUE(stage_choose_course("", nullptr));
+    EXPECT_EQ(stageDumpPath, STAGE_DUMP_PATH) << "the source tree needs no home";
 }

@@ -6,6 +6,7 @@
 #include "assets/catalogue.h"
 #include "race.h"
 #include "records.h"
+#include "render/pace_view.h"
 
 #include <GL/gl.h>
 
@@ -68,18 +69,25 @@ static bool text_corners_exact(const float* modelview, const float* projection)
            std::all_of(m + 8, m + 12, [](float v) { return std::isfinite(v); });
 }
 
+float text_pen_x(float scale, float x, size_t glyphs)
+{
+    // The GL's translation sums the products of the matrix's first row with
+    // (TEXT_ADVANCE, 0, 0, 1) from the left: the zero terms add nothing.
+    float advance = scale * TEXT_ADVANCE;
+    for (size_t i = 0; i < glyphs; i++)
+        x = advance + x;
+    return x;
+}
+
 // All glyphs as one draw, at the very positions the per-glyph draws give: each
-// glyph's origin is read back from the GL after the same translations, so the
-// modelview also ends where the per-glyph draws leave it.
+// glyph's origin follows from the one matrix read, as the GL's own translations
+// would move it, and the modelview ends where the per-glyph draws leave it.
 static void text_draw_batch(const unsigned char* text, size_t length, const float* m)
 {
-    float origin[TEXT_BATCH_MAX];
-    for (size_t i = 0; i < length; i++) {
-        float now[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, now);
-        origin[i] = now[12];
-        glTranslatef(TEXT_ADVANCE, 0, 0);
-    }
+    float origin[TEXT_BATCH_MAX + 1];
+    origin[0] = m[12];
+    for (size_t i = 0; i < length; i++)
+        origin[i + 1] = text_pen_x(m[0], origin[i], 1);
     float y0 = m[13], y1 = m[5] + m[13], z = m[14], w = m[15];
     glPushMatrix();
     glLoadIdentity();
@@ -99,6 +107,10 @@ static void text_draw_batch(const unsigned char* text, size_t length, const floa
     }
     glEnd();
     glPopMatrix();
+    float end[16];
+    std::copy(m, m + 16, end);
+    end[12] = origin[length];
+    glLoadMatrixf(end);
 }
 
 void text_draw(const char* text)
@@ -256,18 +268,6 @@ static void hud_times()
     glPopMatrix();
 }
 
-// The best race time as this race began, under the three lap-time rows at their
-// size, aligned with the race time.
-static void hud_best()
-{
-    if (records.startBest <= 0)
-        return;
-    char time[32], text[HUD_TEXT_SIZE];
-    hud_format_time(time, sizeof time, records.startBest);
-    std::snprintf(text, sizeof text, "Best %s", time);
-    hud_text(SMALL_TEXT, 6, 8, text);
-}
-
 // The lap just completed against the best lap, under the banner, green when faster.
 static void hud_lap_delta()
 {
@@ -281,15 +281,6 @@ static void hud_lap_delta()
     else
         glColor4f(1, 0.45f, 0.4f, 1);
     hud_text(SMALL_TEXT, -3, -0.6f, text);
-    glColor4f(1, 1, 1, 1);
-}
-
-static void hud_new_record()
-{
-    if (!race.finished || !records.beaten)
-        return;
-    glColor4f(1, 0.85f, 0.2f, 1);
-    hud_text(0.1f, -3.3f, 2, "New record!");
     glColor4f(1, 1, 1, 1);
 }
 
@@ -313,6 +304,7 @@ void hud_draw()
         hud_countdown();
         hud_laps_to_go();
         hud_lap_delta();
+        pace_view_draw_live();
         hud_speed();
         if (race.sinceFinish > FINISH_FADE_FROM)
             hud_fade(hud_finish_fade());
@@ -321,8 +313,7 @@ void hud_draw()
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");
     hud_times();
-    hud_best();
-    hud_new_record();
+    pace_view_draw_records();
     if (race.clock < START_FADE_UNTIL)
         hud_fade(1 - (race.clock + 5) * 0.6666667f);
 }
