@@ -5,6 +5,7 @@
 #include "editor.h"
 #include "history.h"
 #include "input.h"
+#include "keys.h"
 #include "mouse.h"
 #include "race.h"
 #include "shell.h"
