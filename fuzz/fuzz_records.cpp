@@ -5,6 +5,7 @@
 // read as it is and again with its checksums made right (the tape's, when the
 // header's length finds one, and the file's), so the fuzzer reaches the checks
 // behind them.
+#include "fuzz_bound.h"
 #include "records.h"
 #include "stage.h"
 #include "tape.h"
@@ -61,6 +62,11 @@ static void fuzz_read(const std::string& bytes)
         __builtin_trap();
     std::vector<TopTime> top = records_top_of(r);
     records_top_insert(&top, TopTime{r.bestRace, 1, {0, 0, 0}});
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzz_bound(RECORDS_MAX_BYTES);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -393,7 +393,9 @@ bool courses_select(int index, std::string* why)
     courses.current = index;
     courses_remember(c);
     std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n", c.name.c_str(),
-                 stageDumpPath.empty() ? "a new course of yours" : stageDumpPath.c_str());
+                 !stageDumpPath.empty()   ? stageDumpPath.c_str()
+                 : courses.folder.empty() ? STAGE_NOWHERE
+                                          : "a new course of yours");
     return true;
 }
 
@@ -408,7 +410,7 @@ static bool courses_exists(const std::string& path)
 int courses_add_player(const std::string& name, const std::string& text, std::string* why)
 {
     if (courses.folder.empty())
-        return courses_refuse(why, "no data folder (HOME and XDG_DATA_HOME are unset)"), -1;
+        return courses_refuse(why, std::string("it writes ") + STAGE_NOWHERE), -1;
     if (!courses_name_ok(name))
         return courses_refuse(why, "\"" + name + "\" cannot name a course"), -1;
     std::string path = courses_player_path(name);
@@ -447,6 +449,11 @@ bool courses_dump(std::string* why)
             return false;
         if (index >= 0 && !shipped)
             courses_note_dumped(&courses.list[index]);
+        // Init goes back to what was written; the first course stays the archive's.
+        std::string text;
+        bool first = shipped && courses.list[index].member == FIRST_MEMBER;
+        if (!first && stage_format(&text, nullptr))
+            stage_use_course(text, stageDumpPath, shipped || index < 0 ? "" : courses.folder);
         return true;
     }
     // A shipped course is never written over: the edit becomes a course of its own.
