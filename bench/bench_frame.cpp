@@ -4,10 +4,13 @@
 // The median of repetitions is the figure to compare with the 16 ms frame:
 //   bench_frame --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 // Beside it: the floor (one full-screen textured quad with depth test), and a race
-// frame on a generated course of 10,000 points. Processor time counts the
+// frame on a generated course of 10,000 points, and a frame of the list of
+// courses with 200 of the player's. Processor time counts the
 // renderer's threads too.
 #include "app.h"
 #include "assets/catalogue.h"
+#include "course_list.h"
+#include "courses.h"
 #include "floor.h"
 #include "input.h"
 #include "offscreen_game.h"
@@ -228,6 +231,59 @@ void BM_RaceFrameLongCourse(benchmark::State& state)
     start_race(); // the shipped course again for whatever runs next
 }
 
+// The list of courses with 200 of the player's besides the shipped ones, each
+// with records, scrolled a row down every frame (round to the top at the end):
+// every frame draws new rows and reads a records file it has not read yet.
+void BM_CourseListFrame(benchmark::State& state)
+{
+    setup();
+    char home[] = "/tmp/zorvane-bench-courses-XXXXXX";
+    if (!mkdtemp(home)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    std::string restore = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", home, 1);
+    courses_start(false);
+    std::string text;
+    stage_load();
+    stage_format(&text, nullptr);
+    for (int i = 0; i < 200; i++) {
+        // Each its own points, so each its own records.
+        stage.points[1].x = float(i) * 0.01f;
+        stage_format(&text, nullptr);
+        char name[64];
+        std::snprintf(name, sizeof name, "Course of mine number %03d with a long name", i);
+        int index = courses_add_player(name, text, nullptr);
+        if (index >= 0) {
+            CourseRecords r{courses.list[index].digest, 60 + float(i) * 0.1f, 19, {}, {}};
+            records_write(r, nullptr);
+        }
+    }
+    stage_load();
+    gameMode = GAME_MODE_RACE;
+    course_list_open();
+    for (auto _ : state) {
+        controls = Controls{};
+        controls.pitchStep = -1; // Down
+        if (courseList.selected == int(courses.list.size()) - 1)
+            courseList.selected = -1;
+        frameIndex++;
+        course_list_step();
+        render_frame();
+        glFinish();
+    }
+    state.counters["courses"] = double(courses.list.size());
+    course_list_close();
+    restore.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    std::string rm = std::string("rm -rf '") + home + "'";
+    if (std::system(rm.c_str()) != 0)
+        state.SkipWithError("scratch folder left behind");
+    courses.list.clear();
+    start_race();
+}
+
 } // namespace
 
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
@@ -255,4 +311,5 @@ BENCHMARK(BM_RaceFrameBetweenUpdates)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_ViewRace)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CourseListFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

@@ -274,21 +274,20 @@ static void courses_load_catalogue()
 }
 
 // The course Dump saved under the data folder before the list: a course of the
-// player's the first time there is a courses folder.
-static void courses_adopt_legacy(const std::string& dataDir)
+// player's the first time there is a courses folder. Its index, -1 for none.
+static int courses_adopt_legacy(const std::string& dataDir)
 {
     struct stat st;
     if (dataDir.empty() || stat(courses.folder.c_str(), &st) == 0)
-        return;
+        return -1;
     std::string text, why;
     if (!platform_read_file(dataDir + "/" + LEGACY_FILE, STAGE_FILE_MAX_BYTES, &text, &why))
-        return;
+        return -1;
     int index = courses_add_player(LEGACY_NAME, text, &why);
     if (index < 0)
         std::fprintf(stderr, "zorvane: could not keep %s/%s as a course: %s\n", dataDir.c_str(),
                      LEGACY_FILE, why.c_str());
-    else
-        courses_select(index, nullptr);
+    return index;
 }
 
 static int courses_last_read()
@@ -311,11 +310,10 @@ void courses_start(bool choose)
     courses_scan_player();
     if (!choose)
         return;
-    if (!courses.sourceTree)
-        courses_adopt_legacy(dataDir);
+    int adopted = courses.sourceTree ? -1 : courses_adopt_legacy(dataDir);
     int last = courses_last_read();
     if (last < 0 || !courses.list[last].damage.empty())
-        last = courses.current >= 0 ? courses.current : 0;
+        last = adopted >= 0 ? adopted : 0;
     if (!courses_select(last, nullptr))
         courses_select(0, nullptr);
 }

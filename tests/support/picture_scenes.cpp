@@ -4,6 +4,8 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
+#include "course_list.h"
+#include "courses.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -294,6 +296,33 @@ static bool scene_intro_black()
     return scene_intro_at(17);
 }
 
+// The list of courses with records of fixed dates on two courses: the first
+// chosen, its best five shown, the second with a medal.
+static bool scene_course_list()
+{
+    new_race();
+    courses_start(false);
+    if (courses.list.size() < 2)
+        return false;
+    const int64_t DAY = 86400, NOON = 1765972800 + DAY / 2; // 2025-12-17, 12:00 UTC
+    CourseRecords first{courses.list[0].digest, 53.412f, 17.561f, {}, {}};
+    first.top = {TopTime{53.412f, NOON, {17.9f, 17.561f, 17.951f}},
+                 TopTime{54.07f, NOON - 3 * DAY, {18.1f, 18, 17.97f}},
+                 TopTime{57.5f, NOON - 40 * DAY, {19, 19.2f, 19.3f}}};
+    CourseRecords second{courses.list[1].digest, 61.25f, 20.05f, {}, {}};
+    second.top = {TopTime{61.25f, NOON - DAY, {20.6f, 20.05f, 20.6f}}};
+    std::string why;
+    if (!records_write(first, &why) || !records_write(second, &why))
+        return false;
+    records.loaded = 0; // the race's records in memory are from before
+    course_list_open();
+    for (int i = 0; i < COURSE_LIST_ROWS; i++)
+        course_list_step();
+    render_frame();
+    course_list_close();
+    return true;
+}
+
 const PictureScene PICTURE_SCENES[] = {
     {"race-countdown.png", true, scene_countdown},
     {"race-sparks.png", true, scene_sparks},
@@ -309,6 +338,7 @@ const PictureScene PICTURE_SCENES[] = {
     {"race-wrong-way.png", false, scene_wrong_way},
     {"race-minimap.png", true, scene_minimap},
     {"race-finish-laps.png", false, scene_finish_laps},
+    {"course-list.png", true, scene_course_list},
 };
 const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
 
