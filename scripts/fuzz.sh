@@ -37,6 +37,8 @@ seed fuzz_archive build-fuzz/seeds/small.zip fuzz/inputs/fuzz_archive/*
 # Records files of both versions and a tape, from a short race on a small course.
 seed fuzz_records fuzz/inputs/fuzz_records/*
 seed fuzz_tape fuzz/inputs/fuzz_tape/*
+# A race file and its link: a real export of three laps of the shipped course.
+seed fuzz_share fuzz/inputs/fuzz_share/*
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"

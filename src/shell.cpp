@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "race.h"
 #include "records.h"
+#include "share.h"
 
 ShellState shell;
 
@@ -90,7 +91,11 @@ static bool shell_key(const SDL_keysym& key)
 {
     switch (keys_action(key.sym, key.mod)) {
     case GAME_KEY_GHOST:
-        records_toggle_ghost();
+        share_cycle_ghosts();
+        return true;
+    case GAME_KEY_EXPORT:
+        if (gameMode == GAME_MODE_RACE)
+            share_export();
         return true;
     case GAME_KEY_PAUSE:
         shell_set_paused(!shell.paused);

@@ -209,6 +209,14 @@ bool stage_choose_course(const std::string& courseFile, std::string* why)
     return true;
 }
 
+void stage_choose_text(const std::string& text, const std::string& dumpPath)
+{
+    stageCourseText = text;
+    size_t slash = dumpPath.find_last_of('/');
+    stageDumpFolder = slash == std::string::npos ? "" : dumpPath.substr(0, slash);
+    stageDumpPath = dumpPath;
+}
+
 void stage_load_course()
 {
     if (stageCourseText.empty())

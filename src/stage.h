@@ -40,6 +40,9 @@ extern std::string stageDumpPath;
 // when it exists. A file that does not give at least two points is reported and
 // the built-in course raced; the file is left as it is.
 bool stage_choose_course(const std::string& courseFile, std::string* why);
+// Chooses text, a course given to the game rather than one of the player's
+// files, as the course raced, and dumpPath (empty for none) as where Dump writes.
+void stage_choose_text(const std::string& text, const std::string& dumpPath);
 // Loads the chosen course, or the built-in one when there is none.
 void stage_load_course();
 // Clears what Dumps killed midway left beside the file Dump writes, or beside the

@@ -76,7 +76,8 @@ static void machine_flame(float g, float w, float speed)
     }
 }
 
-static const float GHOST_ALPHA = 0.4f; // opacity of the ghost's body and flames
+static const float GHOST_ALPHA = 0.4f;     // opacity of the ghost's body and flames
+static const float GHOST_SENT_GLOW = 0.6f; // of its tint, the sent ghost's own light
 
 // The body, then glow and flames at every engine marker; alpha below 1 for the
 // ghost, drawn translucent over what is already there.
@@ -124,6 +125,28 @@ void render_machine_ghost(float speed)
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     machine_draw(speed, 0, GHOST_ALPHA);
+    glDepthMask(GL_TRUE);
+    glColor4f(1, 1, 1, 1);
+}
+
+void render_machine_ghost_sent(float speed)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    // Lit by a light of its colour (the race view's light is white) and glowing
+    // in it a little, so that it reads warm from behind as well.
+    const GLfloat white[4] = {1, 1, 1, 1};
+    const GLfloat none[4] = {0, 0, 0, 1};
+    const GLfloat tinted[4] = {GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1};
+    const GLfloat glow[4] = {GHOST_SENT_GLOW * tinted[0], GHOST_SENT_GLOW * tinted[1],
+                             GHOST_SENT_GLOW * tinted[2], 1};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, tinted);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow);
+    machine_draw(speed, 0, GHOST_SENT_TINT[3]);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
     glDepthMask(GL_TRUE);
     glColor4f(1, 1, 1, 1);
 }
