@@ -37,6 +37,7 @@ seed fuzz_archive build-fuzz/seeds/small.zip fuzz/inputs/fuzz_archive/*
 # Records files of both versions and a tape, from a short race on a small course.
 seed fuzz_records fuzz/inputs/fuzz_records/*
 seed fuzz_tape fuzz/inputs/fuzz_tape/*
+seed fuzz_prefs fuzz/inputs/fuzz_prefs/*
 # A race file and its link: a real export of three laps of the shipped course.
 seed fuzz_share fuzz/inputs/fuzz_share/*
 

@@ -51,6 +51,7 @@ const KeyRow KEY_TABLE[] = {
      "move the point, or pan, along z"},
     {"R", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {BIND_RESTART, -1}, "", "restart from the countdown", ""},
     {"G", SDLK_g, 0, GAME_KEY_GHOST, {-1, -1}, "", "hide or show the ghosts in turn", ""},
+    {"N", SDLK_n, 0, GAME_KEY_MINIMAP, {-1, -1}, "", "hide or show the minimap", ""},
     {"E",
      SDLK_e,
      0,

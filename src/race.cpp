@@ -5,6 +5,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "input.h"
+#include "pace.h"
 #include "records.h"
 #include "render/sparks.h"
 #include "stage.h"
@@ -38,6 +39,12 @@ static const float COUNTDOWN_END = 1;
 static float race_sign(float v)
 {
     return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f;
+}
+
+// World units from the start line with the laps counted, as the pace judges it.
+static float race_progress()
+{
+    return float(race.lineCrossings - 1) * stage.totalLength + race.distance;
 }
 
 static void race_play_once(Mix_Chunk* sound)
@@ -76,6 +83,7 @@ bool race_enter()
     const StagePoint& p1 = stage.points[1];
     race.yaw = race.moveAngle = std::atan2(-(p1.x - p0.x), -(p1.z - p0.z));
     records_race_enter();
+    pace_race_enter(records.course.ghost, stage.totalLength, race_progress(), race.clock);
     return true;
 }
 
@@ -173,11 +181,23 @@ static float race_walls(const StagePoint& p, float sigma, float nd, float nl)
     return nl;
 }
 
-static void race_complete_lap()
+// The clock when the machine crossed the line during this update: the update's
+// end less the share of its travel, from the previous distance, beyond the line.
+// Times are then kept to the millisecond, not to the step.
+static float race_crossing_clock(float previous, float dt)
+{
+    float travel = race.distance - previous;
+    float beyond = race.distance - stage.totalLength;
+    if (!(travel > 0))
+        return race.clock;
+    return race.clock - dt * clampf(0, beyond / travel, 1);
+}
+
+static void race_complete_lap(float crossed)
 {
     if (race.lap <= race.lapCount)
-        race.lapTimes[race.lap - 1] = race.clock - race.lapStartClock;
-    race.lapStartClock = race.clock;
+        race.lapTimes[race.lap - 1] = crossed - race.lapStartClock;
+    race.lapStartClock = crossed;
     race.lap = race.lineCrossings;
     if (race.lap <= race.lapCount) {
         race.lapBannerTime = LAP_BANNER_TIME;
@@ -185,7 +205,7 @@ static void race_complete_lap()
     }
     if (race.lap == race.lapCount + 1) {
         race_play_once(soundClear2);
-        race.totalTime = race.clock;
+        race.totalTime = crossed;
         sound_halt_music();
         race.finished = 1;
         race.sinceFinish = 0;
@@ -193,14 +213,15 @@ static void race_complete_lap()
 }
 
 // Laps count only when the crossings exceed the lap, so shuttling back and forth
-// over the line counts nothing.
-static void race_cross_start_line()
+// over the line counts nothing. previous: the distance before this update's move.
+static void race_cross_start_line(float previous, float dt)
 {
     if (race.distance >= stage.totalLength) {
+        float crossed = race_crossing_clock(previous, dt);
         race.distance = race.distance - stage.totalLength;
         race.lineCrossings++;
         if (race.lap < race.lineCrossings)
-            race_complete_lap();
+            race_complete_lap(crossed);
     }
     if (race.distance < 0) {
         race.distance = race.distance + stage.totalLength;
@@ -258,10 +279,13 @@ ModeChange race_step(float dt)
     nl = race_walls(p, sigma, nd, nl);
     if (race.finished == 1)
         nl = 0;
+    float previous = race.distance;
+    float along = nd - previous;
     race.distance = nd;
     race.lateral = nl;
-    race_cross_start_line();
+    race_cross_start_line(previous, dt);
     records_race_step();
+    pace_race_step(race.clock, race_progress(), along, race.speed, dt);
 
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;

@@ -43,6 +43,7 @@ struct RecordsState {
     std::vector<TapeStep> tape;   // this race's controls so far, from its entry; whole
                                   // once closed, until the next race
     int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
+    float startBestLap;           // s; best lap time when this race began, 0 for none
 };
 extern RecordsState records;
 

@@ -3,6 +3,7 @@
 // the import, and the imported race as the second ghost.
 #include "share.h"
 
+#include "courses.h"
 #include "mode.h"
 #include "platform.h"
 #include "race.h"
@@ -411,11 +412,13 @@ int share_verify(const std::string& path, FILE* out)
 
 // ---- Export -------------------------------------------------------------------
 
-// The stem of the file Dump writes: the course's own name ("stg1" for the built-in).
+// The course's name in the list; for a --course file, the stem of its name.
 static std::string share_course_name()
 {
     if (share_active())
         return share.race.courseName;
+    if (courses.current >= 0 && courses.current < int(courses.list.size()))
+        return courses.list[courses.current].name.substr(0, SHARE_NAME_MAX);
     size_t slash = stageDumpPath.find_last_of('/');
     std::string name = stageDumpPath.substr(slash == std::string::npos ? 0 : slash + 1);
     name = name.substr(0, name.find_last_of('.'));
@@ -508,26 +511,31 @@ void share_export()
 
 // ---- Import -------------------------------------------------------------------
 
+// The race's course name as a player course can have it.
+static std::string share_player_course_name(const std::string& name)
+{
+    std::string n = name.substr(0, COURSE_NAME_MAX);
+    std::replace(n.begin(), n.end(), '/', '-');
+    while (!n.empty() && (n.back() == ' ' || n.front() == ' ' || n.front() == '.'))
+        n = n.back() == ' ' ? n.substr(0, n.size() - 1) : n.substr(1);
+    return courses_name_ok(n) ? n : "Sent course";
+}
+
 bool share_keep_course(const SharedRace& r, uint64_t digest)
 {
-    std::string data = platform_data_dir();
-    if (data.empty()) {
-        stage_choose_text(r.courseText, "");
-        return false;
-    }
-    char name[40];
-    std::snprintf(name, sizeof name, "/courses/%016llx.txt", (unsigned long long)digest);
-    std::string path = data + name;
-    struct stat st;
-    bool kept = lstat(path.c_str(), &st) == 0;
-    // A course kept before may have been edited since: it is left as it is.
     std::string why;
-    if (!kept && platform_make_dirs(data + "/courses"))
-        kept = platform_write_file(path, r.courseText.data(), r.courseText.size(), &why);
-    if (!kept)
-        std::fprintf(stderr, "zorvane: the race's course is raced but not kept: %s\n", why.c_str());
-    stage_choose_text(r.courseText, kept ? path : "");
-    return kept;
+    int index = courses_find_by_digest(digest);
+    if (index < 0) {
+        std::string name = share_player_course_name(r.courseName);
+        index = courses_add_player(name, r.courseText, &why);
+        if (index < 0)
+            index = courses_add_player(courses_free_name(name), r.courseText, &why);
+    }
+    if (index >= 0 && courses_select(index, &why))
+        return true;
+    std::fprintf(stderr, "zorvane: the race's course is raced but not kept: %s\n", why.c_str());
+    stage_use_course(r.courseText, "", "");
+    return false;
 }
 
 static ShareFault share_refuse(const std::string& from, ShareFault fault)
@@ -611,6 +619,14 @@ void share_cycle_ghosts()
     int next = NEXT[shown];
     records.ghostShown = (next & 2) != 0;
     share.ghostShown = (next & 1) != 0;
+}
+
+const char* share_ghosts_text()
+{
+    if (!share_active())
+        return records.ghostShown ? "Ghost on" : "Ghost off";
+    static const char* const TEXTS[4] = {"Ghosts off", "Sent ghost", "Own ghost", "Both ghosts"};
+    return TEXTS[(records.ghostShown ? 2 : 0) | (share.ghostShown ? 1 : 0)];
 }
 
 // The race clocks at which a recorded ghost's laps ended: where its distance

@@ -130,9 +130,10 @@ void share_export();
 ShareFault share_import_file(const std::string& path);
 // The same for a link (the browser's).
 ShareFault share_import_link(const std::string& link);
-// Where the imported course is kept: under the data folder's courses/, named by
-// its digest, never over a course of the player's; raced next and written back
-// there by the editor's Dump.
+// Chooses the imported course for the next race: the listed course of its
+// digest, else a new player course of its name (numbered when the name is
+// taken: never over a course of the player's). False when it could not be kept,
+// the course then raced from memory with nowhere for Dump to write.
 bool share_keep_course(const SharedRace& r, uint64_t digest);
 // Forgets the imported race (tests).
 void share_reset();
@@ -145,6 +146,9 @@ bool share_ghost_at(float clock, GhostSample* out);
 // G: with an imported race, both ghosts, own only, imported only, none; else the
 // own ghost on and off as before.
 void share_cycle_ghosts();
+// What G just did: "Ghost on" or "Ghost off"; with an imported race "Both
+// ghosts", "Own ghost", "Sent ghost" or "Ghosts off".
+const char* share_ghosts_text();
 // The gap to the chased ghost (imported when shown, else the own best) at the lap
 // just completed, s (negative: ahead); false when there is none to show.
 bool share_lap_gap(float* gap);

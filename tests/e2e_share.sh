@@ -38,8 +38,8 @@ e2e_wait_clock -2500 # past the fade in from black
 grep -q "sent race.zvrace: .* to beat" "$E2E_DIR/game.log" ||
     e2e_fail "the race is not taken: $(cat "$E2E_DIR/game.log")"
 ls "$XDG_DATA_HOME"/zorvane/courses/*.txt >/dev/null 2>&1 || e2e_fail "the course is not kept"
-# "To beat 1'..." at two-thirds size under the best time, in the ghost's colour.
-read -r r _ b max <<<"$(shot 400 112 620 128)"
+# "To beat 1'..." at two-thirds size at the top left, under the best race and lap.
+read -r r _ b max <<<"$(shot 16 56 220 72)"
 [ "$max" -ge 150 ] && [ "$r" -gt "$b" ] || e2e_fail "no time to beat ($r $b $max)"
 echo "ok: the race starts at once with its time to beat"
 

@@ -6,6 +6,7 @@
 #include "share.h"
 
 #include "app.h"
+#include "courses.h"
 #include "input.h"
 #include "mode.h"
 #include "platform.h"
@@ -120,7 +121,7 @@ class Share : public ::testing::Test
         input_set_default_bindings();
         input_reset();
         std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
-        stage_choose_text("", STAGE_DUMP_PATH);
+        stage_use_course("", STAGE_DUMP_PATH, "");
         stage_load();
         app_mode_reset();
         share_reset();
@@ -135,7 +136,9 @@ class Share : public ::testing::Test
     void use_data_home(const char* name)
     {
         setenv("XDG_DATA_HOME", (home + "/" + name).c_str(), 1);
-        records = RecordsState{{}, {}, 0, 0, 0, 1, 0, {}, 0};
+        records = RecordsState{};
+        records.ghostShown = 1;
+        courses_start(false);
     }
 };
 
@@ -180,17 +183,22 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
     EXPECT_LT(bytes.size(), 16u << 10) << "a three-lap race file";
     EXPECT_LT(share_link_encode(sent).size(), 24u << 10) << "a three-lap race's link";
 
-    // Another player: another data home, another course in memory.
+    // Another player, who has no such course: another data home, the course gone
+    // from the list, another one in memory.
     use_data_home("friend");
+    for (int i; (i = courses_find_by_digest(digest)) >= 0;)
+        courses.list.erase(courses.list.begin() + i);
     share_reset();
     stage_parse(SQUARE, sizeof SQUARE - 1);
     ASSERT_EQ(share_import_file(path), SHARE_OK);
     EXPECT_EQ(share.race.driverName, "Ada");
     EXPECT_EQ(share.race.raceMs, uint32_t(std::lround(finish * 1000.0)));
-    char name[64];
-    std::snprintf(name, sizeof name, "/friend/zorvane/courses/%016llx.txt",
-                  (unsigned long long)digest);
-    EXPECT_TRUE(exists(home + name)) << "the course is kept among the player's courses";
+    int kept = courses_find_by_digest(digest);
+    ASSERT_GE(kept, 0) << "the course is kept among the player's courses";
+    EXPECT_EQ(courses.current, kept);
+    EXPECT_EQ(courses.list[kept].kind, COURSE_PLAYER);
+    EXPECT_EQ(courses.list[kept].name, sent.courseName);
+    EXPECT_TRUE(exists(courses.list[kept].member)) << courses.list[kept].member;
     EXPECT_EQ(share.replay.digest, digest);
     EXPECT_TRUE(same_samples(share.replay.ghost, driven)) << "the ghost drives the recorded path";
 
@@ -204,6 +212,12 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
     EXPECT_FALSE(records_ghost_at(10, &g)) << "no own records in the fresh data home";
     EXPECT_EQ(folder_listing(home + "/friend").find("records-"), std::string::npos)
         << "an import writes no records";
+
+    // Sent again, the course is found by its points: no second copy.
+    size_t listed = courses.list.size();
+    ASSERT_EQ(share_import_file(path), SHARE_OK);
+    EXPECT_EQ(courses.list.size(), listed);
+    EXPECT_EQ(courses.current, kept);
 }
 
 TEST_F(Share, ALinkCarriesTheSameRaceAsTheFile)

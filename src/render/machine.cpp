@@ -76,22 +76,35 @@ static void machine_flame(float g, float w, float speed)
     }
 }
 
-static const float GHOST_ALPHA = 0.4f;     // opacity of the ghost's body and flames
+// The ghost's cool colour, lit in place of the body's materials, and the opacity
+// of its body and flames.
+static const float GHOST_TINT[4] = {0.45f, 0.8f, 1, 0.4f};
 static const float GHOST_SENT_GLOW = 0.6f; // of its tint, the sent ghost's own light
 
-// The body, then glow and flames at every engine marker; alpha below 1 for the
-// ghost, drawn translucent over what is already there.
-static void machine_draw(float speed, float flarePulse, float alpha)
+// The body, then glow and flames at every engine marker. With a tint (the
+// ghost), the body is lit in that colour and all is drawn translucent, with the
+// tint's alpha, over what is already there.
+static void machine_draw(float speed, float flarePulse, const float* tint)
 {
+    float alpha = tint ? tint[3] : 1;
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    if (tint) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glColor4fv(tint);
+        glEnable(GL_COLOR_MATERIAL);
+    }
     model_draw(modelMachine, alpha);
+    glDisable(GL_COLOR_MATERIAL);
 
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    glColor4f(1, 1, 1, alpha);
+    if (tint)
+        glColor4fv(tint);
+    else
+        glColor4f(1, 1, 1, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, texFlair);
@@ -114,7 +127,7 @@ static void machine_draw(float speed, float flarePulse, float alpha)
 
 void render_machine(float speed, float flarePulse)
 {
-    machine_draw(speed, flarePulse, 1);
+    machine_draw(speed, flarePulse, nullptr);
 }
 
 void render_machine_ghost(float speed)
@@ -124,7 +137,7 @@ void render_machine_ghost(float speed)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    machine_draw(speed, 0, GHOST_ALPHA);
+    machine_draw(speed, 0, GHOST_TINT);
     glDepthMask(GL_TRUE);
     glColor4f(1, 1, 1, 1);
 }
@@ -135,18 +148,13 @@ void render_machine_ghost_sent(float speed)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    // Lit by a light of its colour (the race view's light is white) and glowing
-    // in it a little, so that it reads warm from behind as well.
-    const GLfloat white[4] = {1, 1, 1, 1};
+    // Glowing a little in its colour, so that it reads warm from behind as well.
     const GLfloat none[4] = {0, 0, 0, 1};
-    const GLfloat tinted[4] = {GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1};
-    const GLfloat glow[4] = {GHOST_SENT_GLOW * tinted[0], GHOST_SENT_GLOW * tinted[1],
-                             GHOST_SENT_GLOW * tinted[2], 1};
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, tinted);
+    const GLfloat glow[4] = {GHOST_SENT_GLOW * GHOST_SENT_TINT[0], GHOST_SENT_GLOW * GHOST_SENT_TINT[1],
+                             GHOST_SENT_GLOW * GHOST_SENT_TINT[2], 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow);
-    machine_draw(speed, 0, GHOST_SENT_TINT[3]);
+    machine_draw(speed, 0, GHOST_SENT_TINT);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
     glDepthMask(GL_TRUE);
     glColor4f(1, 1, 1, 1);
 }

@@ -8,6 +8,7 @@
 #include "records.h"
 #include "render/machine.h"
 #include "share.h"
+#include "render/pace_view.h"
 
 #include <GL/gl.h>
 
@@ -269,18 +270,6 @@ static void hud_times()
     glPopMatrix();
 }
 
-// The best race time as this race began, under the three lap-time rows at their
-// size, aligned with the race time.
-static void hud_best()
-{
-    if (records.startBest <= 0)
-        return;
-    char time[32], text[HUD_TEXT_SIZE];
-    hud_format_time(time, sizeof time, records.startBest);
-    std::snprintf(text, sizeof text, "Best %s", time);
-    hud_text(SMALL_TEXT, 6, 8, text);
-}
-
 // The lap just completed against the best lap, under the banner, green when faster.
 static void hud_lap_delta()
 {
@@ -297,7 +286,9 @@ static void hud_lap_delta()
     glColor4f(1, 1, 1, 1);
 }
 
-// The imported race's time, under the best.
+// The imported race's time, under the best race and lap at the top left.
+static const float TO_BEAT_LEFT = -0.95f;                   // device units
+static const float TO_BEAT_TOP = 0.9f - 3 * SMALL_TEXT;     // two rows under the best race's
 static void hud_to_beat()
 {
     if (!share_active())
@@ -308,7 +299,7 @@ static void hud_to_beat()
     std::snprintf(text, sizeof text, "To beat %u'%02u\"%03u", ms / 60000, ms / 1000 % 60,
                   ms % 1000);
     glColor4f(GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1);
-    hud_text(SMALL_TEXT, 4.5f, 7, text);
+    hud_text(SMALL_TEXT, TO_BEAT_LEFT / SMALL_TEXT, TO_BEAT_TOP / SMALL_TEXT, text);
     glColor4f(1, 1, 1, 1);
 }
 
@@ -326,15 +317,6 @@ static void hud_ghost_gap()
     else
         glColor4f(1, 0.45f, 0.4f, 1);
     hud_text(SMALL_TEXT, -5, -1.8f, text);
-    glColor4f(1, 1, 1, 1);
-}
-
-static void hud_new_record()
-{
-    if (!race.finished || !records.beaten)
-        return;
-    glColor4f(1, 0.85f, 0.2f, 1);
-    hud_text(0.1f, -3.3f, 2, "New record!");
     glColor4f(1, 1, 1, 1);
 }
 
@@ -359,6 +341,7 @@ void hud_draw()
         hud_laps_to_go();
         hud_lap_delta();
         hud_ghost_gap();
+        pace_view_draw_live();
         hud_speed();
         if (race.sinceFinish > FINISH_FADE_FROM)
             hud_fade(hud_finish_fade());
@@ -367,9 +350,8 @@ void hud_draw()
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");
     hud_times();
-    hud_best();
+    pace_view_draw_records();
     hud_to_beat();
-    hud_new_record();
     if (race.clock < START_FADE_UNTIL)
         hud_fade(1 - (race.clock + 5) * 0.6666667f);
 }
