@@ -1,8 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A race someone sent: `zorvane FILE.zvrace` goes straight to a race of its course
-# with its ghost ahead in its warm colour and its time to beat, the course kept
-# among the player's courses; G cycles the ghosts; a damaged copy is refused with
+# with its ghost ahead in its warm colour and its time to beat, the course found
+# among the listed ones by its points; G cycles the ghosts; a damaged copy is refused with
 # one line, the game starting as usual and nothing written.
 # Usage: e2e_share.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
 set -u
@@ -37,7 +37,8 @@ e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.
 e2e_wait_clock -2500 # past the fade in from black
 grep -q "sent race.zvrace: .* to beat" "$E2E_DIR/game.log" ||
     e2e_fail "the race is not taken: $(cat "$E2E_DIR/game.log")"
-ls "$XDG_DATA_HOME"/zorvane/courses/*.txt >/dev/null 2>&1 || e2e_fail "the course is not kept"
+# Its course is the shipped one, found by its points: no copy of it is made.
+! ls "$XDG_DATA_HOME"/zorvane/courses/*.txt >/dev/null 2>&1 || e2e_fail "a shipped course copied"
 # "To beat 1'..." at two-thirds size at the top left, under the best race and lap.
 read -r r _ b max <<<"$(shot 16 56 220 72)"
 [ "$max" -ge 150 ] && [ "$r" -gt "$b" ] || e2e_fail "no time to beat ($r $b $max)"

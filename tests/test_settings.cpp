@@ -196,9 +196,9 @@ TEST(CommandLine, UsageNamesEveryOption)
     std::string usage(text, size);
     std::free(text);
     EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]... [FILE.zvrace]\n", 0), 0u) << usage;
-    for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
-                             "--verify FILE", "--name NAME", "--print-controls", "--version",
-                             "-h, --help"})
+    for (const char* name :
+         {"--course FILE", "--mute", "--fullscreen", "--window WxH", "--verify FILE", "--name NAME",
+          "--print-controls", "--version", "-h, --help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
 }

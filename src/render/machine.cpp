@@ -150,7 +150,8 @@ void render_machine_ghost_sent(float speed)
     glDepthMask(GL_FALSE);
     // Glowing a little in its colour, so that it reads warm from behind as well.
     const GLfloat none[4] = {0, 0, 0, 1};
-    const GLfloat glow[4] = {GHOST_SENT_GLOW * GHOST_SENT_TINT[0], GHOST_SENT_GLOW * GHOST_SENT_TINT[1],
+    const GLfloat glow[4] = {GHOST_SENT_GLOW * GHOST_SENT_TINT[0],
+                             GHOST_SENT_GLOW * GHOST_SENT_TINT[1],
                              GHOST_SENT_GLOW * GHOST_SENT_TINT[2], 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow);
     machine_draw(speed, 0, GHOST_SENT_TINT);

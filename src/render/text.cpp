@@ -7,8 +7,8 @@
 #include "race.h"
 #include "records.h"
 #include "render/machine.h"
-#include "share.h"
 #include "render/pace_view.h"
+#include "share.h"
 
 #include <GL/gl.h>
 
@@ -287,8 +287,8 @@ static void hud_lap_delta()
 }
 
 // The imported race's time, under the best race and lap at the top left.
-static const float TO_BEAT_LEFT = -0.95f;                   // device units
-static const float TO_BEAT_TOP = 0.9f - 3 * SMALL_TEXT;     // two rows under the best race's
+static const float TO_BEAT_LEFT = -0.95f;               // device units
+static const float TO_BEAT_TOP = 0.9f - 3 * SMALL_TEXT; // two rows under the best race's
 static void hud_to_beat()
 {
     if (!share_active())
