@@ -2,6 +2,7 @@
 // fuzz_share.cpp: the race file reader and the link decoder over arbitrary bytes,
 // read as they are and with the file's checksum made right; what they accept is
 // checked by its replay and reads back from its own encoding.
+#include "fuzz_bound.h"
 #include "share.h"
 #include "stage.h"
 
@@ -29,6 +30,12 @@ static void fuzz_read(const std::string& bytes)
         fuzz_accepted(r);
     if (share_link_decode(bytes, &r) == SHARE_OK)
         fuzz_accepted(r);
+}
+
+// A link is the longer of the two: the file in base64.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzz_bound(SHARE_LINK_MAX_CHARS);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
