@@ -453,7 +453,8 @@ bool share_race_to_send(SharedRace* out)
     r.driverName = r.driverName.substr(0, SHARE_NAME_MAX);
     if (!share_name_ok(r.driverName, 0))
         r.driverName.clear();
-    if (!share_time_race(&r))
+    // A course of thousands of points is more than a receiver replays.
+    if (r.courseText.size() > SHARE_COURSE_MAX_BYTES || !share_time_race(&r))
         return false;
     *out = std::move(r);
     return true;

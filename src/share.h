@@ -115,7 +115,8 @@ bool share_is_race_path(const std::string& path);
 
 // ---- Export -------------------------------------------------------------------
 // The race just finished, or the course's best when the race is not finished,
-// on the course in memory, as a race file; false when there is neither.
+// on the course in memory, as a race file; false when there is neither or the
+// course's text is over SHARE_COURSE_MAX_BYTES.
 bool share_race_to_send(SharedRace* out);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
