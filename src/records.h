@@ -50,7 +50,8 @@ struct RecordsState {
     int32_t closed;               // 1 once this race's finish has been judged
     int32_t ghostShown;           // 0 after G hides the ghost, 1 after it shows it
     int32_t loaded;               // 1 once course holds the file of course.digest
-    std::vector<TapeStep> tape;   // this race's controls so far, from its entry
+    std::vector<TapeStep> tape;   // this race's controls so far, from its entry; whole
+                                  // once closed, until the next race
     int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
     float startBestLap;           // s; best lap time when this race began, 0 for none
     int32_t place = -1;           // this finish's place in the top five from 0, -1 for none
@@ -135,3 +136,5 @@ void records_toggle_ghost();
 // Where the ghost is at a race clock, interpolated between samples; false before
 // its first sample, after its last, or with no ghost.
 bool records_ghost_at(float clock, GhostSample* out);
+// The same for any ghost's samples on the course in memory.
+bool records_ghost_sample_at(const std::vector<GhostSample>& g, float clock, GhostSample* out);
