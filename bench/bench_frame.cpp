@@ -232,7 +232,7 @@ void BM_RaceFrameLongCourse(benchmark::State& state)
 }
 
 // The list of courses with 200 of the player's besides the shipped ones, each
-// with records, scrolled a row down every frame (round to the top at the end):
+// with records, scrolled a row down every other frame (round to the top at the end):
 // every frame draws new rows and reads a records file it has not read yet.
 void BM_CourseListFrame(benchmark::State& state)
 {
@@ -264,17 +264,18 @@ void BM_CourseListFrame(benchmark::State& state)
     stage_load();
     gameMode = GAME_MODE_RACE;
     course_list_open();
+    Uint8* keys = SDL_GetKeyState(nullptr);
     for (auto _ : state) {
-        controls = Controls{};
-        controls.pitchStep = -1; // Down
+        keys[SDLK_DOWN] = !keys[SDLK_DOWN];
         if (courseList.selected == int(courses.list.size()) - 1)
-            courseList.selected = -1;
+            courseList.selected = 0;
         frameIndex++;
         course_list_step();
         render_frame();
         glFinish();
     }
     state.counters["courses"] = double(courses.list.size());
+    keys[SDLK_DOWN] = 0;
     course_list_close();
     restore.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", restore.c_str(), 1);
     std::string rm = std::string("rm -rf '") + home + "'";

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, {}};
+CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, {}, 0, 0};
 
 static const char* const ELLIPSIS = "...";
 
@@ -37,6 +37,8 @@ void course_list_open()
         return;
     courseList.shown = 1;
     courseList.selected = std::max(0, courses.current);
+    // A key still down from before is no press here.
+    courseList.upHeld = courseList.downHeld = 1;
     courseList.renaming = 0;
     courseList.deleting = 0;
     courseList.message.clear();
@@ -249,13 +251,28 @@ static ModeChange course_list_choose(ModeChange change)
     return change;
 }
 
+// A control down on its key or a gamepad source, unsmoothed: a short press moves
+// the list as a long one does.
+static bool course_list_held(int control)
+{
+    bool held = input_binding_held(bindings[control]);
+    for (const InputBinding& pad : padBindings[control])
+        held = held || (input_gamepad() && input_binding_bound(pad) && input_binding_held(pad));
+    return held;
+}
+
 ModeChange course_list_step()
 {
     if (!courseList.shown || courseList.renaming)
         return MODE_CHANGE_NONE;
-    // Up goes up the list.
-    if (controls.pitchStep != 0)
-        course_list_move(controls.pitchStep > 0 ? -1 : 1);
+    // A row per press; Up goes up the list.
+    bool up = course_list_held(BIND_UP), down = course_list_held(BIND_DOWN);
+    if (up && !courseList.upHeld)
+        course_list_move(-1);
+    if (down && !courseList.downHeld)
+        course_list_move(1);
+    courseList.upHeld = up;
+    courseList.downHeld = down;
     course_list_read_some();
     if (controls.pressed[BIND_ACCEL])
         return course_list_choose(MODE_CHANGE_NEW_COURSE);

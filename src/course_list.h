@@ -33,6 +33,8 @@ struct CourseListState {
     std::string message;  // what went wrong, or the question asked; "" for none
     int32_t soundsPaused; // 1 when opening the list paused the race's sounds
     std::vector<CourseSummary> summaries; // by index into courses.list
+    int32_t upHeld;                       // Up down at the last update: a press moves one row
+    int32_t downHeld;                     // Down likewise
 };
 extern CourseListState courseList;
 
