@@ -6,6 +6,7 @@
 #include "mode.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "share.h"
 #include "shell.h"
 
 #include <GL/gl.h>
@@ -18,14 +19,16 @@ static const float PAUSE_VEIL = 0.5f;  // opacity of the black over a paused rac
 static const float TABLE_VEIL = 0.8f;  // and under the key table
 static const float PAUSED_SIZE = 0.1f; // glyph cell in device units
 static const float NOTICE_SIZE = 0.06f;
-static const float NOTICE_Y = -0.75f;    // device units: low in the middle
-static const float RESUME_Y = -0.17f;    // device units: under "Paused"
-static const float TABLE_SIZE = 0.045f;  // glyph cell of the key table, at most
-static const float TABLE_MARGIN = 0.05f; // device units kept clear inside the picture
-static const float TABLE_TOP = 0.85f;    // device units: the title's baseline
-static const float TABLE_LINE = 1.6f;    // cells from one line to the next
-static const float TABLE_GAP = 0.5f;     // cells more between two keys
-static const int TABLE_KEY_GAP = 2;      // glyph advances after the longest key
+static const float NOTICE_Y = -0.75f;          // device units: low in the middle
+static const float RESUME_Y = -0.17f;          // device units: under "Paused"
+static const float SHARE_NOTICE_SIZE = 0.035f; // a path fits across
+static const float SHARE_NOTICE_Y = -0.88f;    // device units: under M's notice
+static const float TABLE_SIZE = 0.045f;        // glyph cell of the key table, at most
+static const float TABLE_MARGIN = 0.05f;       // device units kept clear inside the picture
+static const float TABLE_TOP = 0.85f;          // device units: the title's baseline
+static const float TABLE_LINE = 1.6f;          // cells from one line to the next
+static const float TABLE_GAP = 0.5f;           // cells more between two keys
+static const int TABLE_KEY_GAP = 2;            // glyph advances after the longest key
 
 // Text of glyphs of side k with its first corner at (x, y).
 static void overlay_text(float k, float x, float y, const char* text)
@@ -119,10 +122,22 @@ static void overlay_key_table()
     }
 }
 
+// An export's path or a refused race, above M's notice: it can be long.
+static void overlay_share_notice()
+{
+    const char* notice = share_notice_now();
+    if (!notice)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    overlay_centred(SHARE_NOTICE_SIZE, SHARE_NOTICE_Y, notice);
+}
+
 void overlay_draw()
 {
     const char* notice = shell_notice();
-    if (!shell.paused && !shell.tableShown && !notice)
+    bool shared = share_notice_now() != nullptr;
+    if (!shell.paused && !shell.tableShown && !notice && !shared)
         return;
     render_overlay_space();
     glDisable(GL_LIGHTING);
@@ -140,4 +155,5 @@ void overlay_draw()
     glColor4f(1, 1, 1, 1);
     if (notice)
         overlay_centred(NOTICE_SIZE, NOTICE_Y, notice);
+    overlay_share_notice();
 }
