@@ -6,8 +6,7 @@
 
 static const char* const FULL_SCREEN = "full screen or window";
 static const char* const MUTE = "sound off and on";
-static const char* const LIST_RENAME = "in the list: rename a course of yours";
-static const char* const LIST_DELETE = "in the list: delete it, asked once";
+static const char* const LIST_KEYS = "in the list: rename, delete a course of yours";
 // Escape leaves it as well.
 static const char* const COURSE_LIST = "courses: Up/Down choose, Space race, C edit";
 
@@ -86,8 +85,7 @@ const KeyRow KEY_TABLE[] = {
     {"Tab", SDLK_TAB, 0, GAME_KEY_COURSES, {-1, -1}, "", COURSE_LIST, COURSE_LIST},
     {"Escape", SDLK_ESCAPE, 0, GAME_KEY_QUIT, {-1, -1}, "quit", "quit", "quit"},
     // The list of courses' own keys, which it reads itself.
-    {"F2", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_RENAME, LIST_RENAME},
-    {"Delete", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_DELETE, LIST_DELETE},
+    {"F2, Delete", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_KEYS, ""},
     // The editor's own keys, which it reads itself, and the mouse.
     {"U", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "undo the last change to the points"},
     {"Y", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "redo what was undone"},
