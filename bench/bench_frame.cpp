@@ -254,7 +254,7 @@ void BM_CourseListFrame(benchmark::State& state)
         stage.points[1].x = float(i) * 0.01f;
         stage_format(&text, nullptr);
         char name[64];
-        std::snprintf(name, sizeof name, "Course of mine number %03d with a long name", i);
+        std::snprintf(name, sizeof name, "My course number %03d, a long name", i);
         int index = courses_add_player(name, text, nullptr);
         if (index >= 0) {
             CourseRecords r{courses.list[index].digest, 60 + float(i) * 0.1f, 19, {}, {}};
