@@ -138,7 +138,7 @@ static bool app_browser_frame()
         return false;
     app_update_caption();
     app_frame_step();
-    platform_web_report(gameMode, race.clock);
+    platform_web_report(gameMode, race.clock, race.speed, shell.paused);
     return true;
 }
 #endif
@@ -161,7 +161,7 @@ static bool app_drain_events()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             return true;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+        if (event.type == SDL_KEYDOWN && shell_is_quit_key(event.key.keysym))
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
             records_toggle_ghost();

@@ -53,14 +53,25 @@ void platform_web_run(bool (*frame)(), Uint32 periodMs)
     emscripten_exit_with_live_runtime();
 }
 
-void platform_web_report(int mode, float raceClock)
+void platform_web_report(int mode, float raceClock, float speed, bool paused)
 {
     EM_ASM(
         {
-            Module.zorvane.state.mode = $0;
-            Module.zorvane.state.raceClock = $1;
+            var state = Module.zorvane.state;
+            state.mode = $0;
+            state.raceClock = $1;
+            state.speed = $2;
+            state.paused = !!$3;
         },
-        mode, raceClock);
+        mode, raceClock, speed, paused);
+}
+
+// The archive is a file of its own beside the page, so that the browser keeps it
+// across new versions of the code.
+extern "C" EMSCRIPTEN_KEEPALIVE void platform_web_set_archive(const unsigned char* data,
+                                                              size_t size)
+{
+    platform_resource_override(data, size);
 }
 
 #undef SDL_GetVideoInfo

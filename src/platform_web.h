@@ -45,9 +45,12 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // it returns false; then SDL is shut down and the page's Module.onGameEnd called.
 // Does not return: the browser's event loop takes over.
 [[noreturn]] void platform_web_run(bool (*frame)(), Uint32 periodMs);
-// Leaves the frame's mode and race clock (s) where the page reads them
-// (Module.zorvane.state).
-void platform_web_report(int mode, float raceClock);
+// Leaves the frame's mode, race clock (s), machine speed (world units per update)
+// and pause where the page reads them (Module.zorvane.state).
+void platform_web_report(int mode, float raceClock, float speed, bool paused);
+// The page's entry point, before main: the data archive's size bytes at data,
+// fetched by the page and kept for the program's life.
+extern "C" void platform_web_set_archive(const unsigned char* data, size_t size);
 // SDL_GetVideoInfo with a pixel format.
 const SDL_VideoInfo* platform_web_video_info();
 // glGetDoublev through glGetFloatv, for the matrices and other float state.

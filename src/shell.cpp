@@ -10,7 +10,22 @@
 #include "platform.h"
 #include "race.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 ShellState shell;
+
+// A page is closed with its tab, and Escape is a reflex key in a browser (it
+// leaves the full screen there): in the browser build it pauses instead of ending
+// the game, and the pause says how to go on.
+#ifdef __EMSCRIPTEN__
+static const bool ESCAPE_PAUSES = true;
+#define ESCAPE_ROW "Escape", "", "pause and resume", ""
+#else
+static const bool ESCAPE_PAUSES = false;
+#define ESCAPE_ROW "Escape", "quit", "quit", "quit"
+#endif
 
 static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Sound on" shows
 
@@ -28,7 +43,7 @@ const KeyRow KEY_TABLE[] = {
     {"F1", "this table", "this table, and pause", "this table"},
     {"M", "sound off and on", "sound off and on", "sound off and on"},
     {"F11, Alt-Enter", "full screen or window", "full screen or window", "full screen or window"},
-    {"Escape", "quit", "quit", "quit"},
+    {ESCAPE_ROW},
 };
 const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
 
@@ -46,6 +61,16 @@ std::string shell_key_label(int row)
     if (ROW_CONTROLS[row][1] >= 0)
         label += ", " + input_key_label(ROW_CONTROLS[row][1]);
     return label;
+}
+
+bool shell_is_quit_key(const SDL_keysym& key)
+{
+    return key.sym == SDLK_ESCAPE && !ESCAPE_PAUSES;
+}
+
+const char* shell_pause_hint()
+{
+    return ESCAPE_PAUSES ? "P or Escape to go on" : nullptr;
 }
 
 void shell_set_paused(bool paused)
@@ -104,6 +129,11 @@ static bool shell_key(const SDL_keysym& key)
     case SDLK_F1:
         shell_toggle_table();
         return true;
+    case SDLK_ESCAPE:
+        if (!ESCAPE_PAUSES)
+            return false;
+        shell_set_paused(!shell.paused);
+        return true;
     case SDLK_F11:
         display_toggle_fullscreen();
         return true;
@@ -117,6 +147,12 @@ static bool shell_key(const SDL_keysym& key)
     }
 }
 
+void shell_focus_lost()
+{
+    shell_set_paused(true);
+    shell.pausedByTable = 0;
+}
+
 bool shell_handle_event(const SDL_Event& event)
 {
     switch (event.type) {
@@ -126,8 +162,7 @@ bool shell_handle_event(const SDL_Event& event)
         // Losing the keyboard (or the window) pauses; getting it back leaves the
         // pause to the player, even one the key table made.
         if ((event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) && !event.active.gain) {
-            shell_set_paused(true);
-            shell.pausedByTable = 0;
+            shell_focus_lost();
             return true;
         }
         return false;
@@ -138,3 +173,28 @@ bool shell_handle_event(const SDL_Event& event)
         return false;
     }
 }
+
+#ifdef __EMSCRIPTEN__
+// ---- The page's calls -----------------------------------------------------------
+// The emulation reports the page's focus and visibility as events the game's SDL
+// does not have: the page calls this instead when it loses either.
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_focus_lost()
+{
+    shell_focus_lost();
+}
+
+// The key table for the page's start screen: a row per line, its four cells
+// (key, intro, race, editor) separated by tabs. The page calls it before main,
+// so the keys are the table's own, not the ones controls.conf may give.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* shell_web_key_table()
+{
+    static std::string text;
+    text.clear();
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& row = KEY_TABLE[i];
+        text +=
+            std::string(row.key) + "\t" + row.intro + "\t" + row.race + "\t" + row.editor + "\n";
+    }
+    return text.c_str();
+}
+#endif

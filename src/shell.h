@@ -36,11 +36,19 @@ std::string shell_key_label(int row);
 // Acts on an event of the shell's own (its keys, focus, window size); false for
 // any other, which the game leaves alone.
 bool shell_handle_event(const SDL_Event& event);
+// True for the key that ends the game: Escape, except in the browser, where
+// Escape pauses and resumes.
+bool shell_is_quit_key(const SDL_keysym& key);
 // Pauses or resumes a race, with every playing sound and the music. Outside a race
 // nothing pauses.
 void shell_set_paused(bool paused);
+// What losing the focus does: pauses a race, a pause the player ends.
+void shell_focus_lost();
 void shell_toggle_mute();
 // Shows or hides the key table; in a race, showing it pauses.
 void shell_toggle_table();
+// The line under "Paused" that says how to go on where that is not P alone (the
+// browser), else null.
+const char* shell_pause_hint();
 // "Sound off" or "Sound on" for a moment after M, else null.
 const char* shell_notice();

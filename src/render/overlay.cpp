@@ -16,6 +16,7 @@ static const float TABLE_VEIL = 0.8f;  // and under the key table
 static const float PAUSED_SIZE = 0.1f; // glyph cell in device units
 static const float NOTICE_SIZE = 0.06f;
 static const float NOTICE_Y = -0.75f;   // device units: low in the middle
+static const float HINT_Y = -0.3f;      // device units: under "Paused"
 static const float TABLE_SIZE = 0.045f; // glyph cell of the key table
 static const float TABLE_LEFT = -0.95f; // device units
 static const float TABLE_TOP = 0.85f;
@@ -85,6 +86,8 @@ void overlay_draw()
     } else if (shell.paused) {
         hud_fade(PAUSE_VEIL);
         overlay_centred(PAUSED_SIZE, -0.5f * PAUSED_SIZE, "Paused");
+        if (const char* hint = shell_pause_hint())
+            overlay_centred(NOTICE_SIZE, HINT_Y, hint);
     }
     glColor4f(1, 1, 1, 1);
     if (notice)
