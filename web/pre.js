@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pre.js: the page's side of the game, run before main. The player's files live
 // in IndexedDB, mounted where the game writes them, and are saved there whenever
-// the game puts a file in place. The audio starts with the first key or click.
+// the game puts a file in place. The audio starts with the first key, click or
+// touch (the page starts the game with one).
 var zorvane = {
   dataDir: '/home/web_user/.local/share/zorvane',
   saves: 0, // completed saves to IndexedDB
   saving: false,
   saveAgain: false,
-  state: {mode: 0, raceClock: 0}, // the game's, as of the last frame
+  state: {mode: 0, raceClock: 0, speed: 0, paused: false}, // the game's, as of the last frame
   frames: 0, // frames drawn since the page loaded
+  caption: '', // the game's window caption: its frame rate
   firstFrameMs: 0, // page time of the first drawn frame
   frameStarts: [], // page times of the frames' starts, the latest few thousand
 };
@@ -20,6 +22,7 @@ zorvane.frameDone = function(startMs) {
   if (zorvane.frameStarts.length >= 4096) zorvane.frameStarts.shift();
   zorvane.frameStarts.push(startMs);
   if (zorvane.captures.length) zorvane.readFrame(zorvane.captures.splice(0));
+  if (Module['onFrame']) Module['onFrame']();
 };
 
 // The next frame as drawn, for tests and figures: resolves to {width, height,
@@ -75,22 +78,30 @@ zorvane.inDataDir = function(path) {
   return path.indexOf(zorvane.dataDir + '/') === 0;
 };
 
-// The bytes of one of the player's files, or null.
-zorvane.readFile = function(name) {
+// The bytes of the file at path, or null.
+zorvane.readPath = function(path) {
   try {
-    return FS.readFile(zorvane.dataDir + '/' + name);
+    return FS.readFile(path);
   } catch (e) {
     return null;
   }
 };
 
-// Wraps FS[name] so that a call on a path in the data folder is followed by a save.
+// The bytes of one of the player's files, or null.
+zorvane.readFile = function(name) {
+  return zorvane.readPath(zorvane.dataDir + '/' + name);
+};
+
+// Wraps FS[name] so that a call on a path in the data folder is followed by a
+// save; the page hears of any other file changed that way (a course opened from a
+// file, which the editor's Dump writes back).
 zorvane.afterFs = function(name, pathOf) {
   var call = FS[name];
   FS[name] = function() {
     var result = call.apply(FS, arguments);
     // The system calls hand FS absolute paths.
     if (zorvane.inDataDir(pathOf.apply(null, arguments))) zorvane.save();
+    else if (Module['onSaved']) Module['onSaved']();
     return result;
   };
 };
@@ -117,6 +128,7 @@ zorvane.resumeAudio = function() {
   if (typeof SDL != 'undefined' && SDL.audioContext && SDL.audioContext.state === 'suspended')
     SDL.audioContext.resume();
 };
-['keydown', 'mousedown', 'touchstart'].forEach(function(type) {
+// A touch gives the page the right to sound only when it ends.
+['keydown', 'mousedown', 'touchstart', 'touchend', 'pointerup'].forEach(function(type) {
   window.addEventListener(type, zorvane.resumeAudio, true);
 });
