@@ -42,13 +42,17 @@ async function shot(page, name) {
   return picture;
 }
 
-// Holds Z and taps an arrow n times: the editor's tool chooser.
+// Holds Z and taps an arrow n times: the editor's tool chooser. The chooser
+// follows the smoothed pitch, which needs some updates to rise and fall: the test
+// counts frames, not milliseconds, so that a slow machine does not lose a tap.
 async function chooseTool(page, arrow, n) {
   await page.keyDown('z');
   await page.frames(3, 100);
   for (let i = 0; i < n; i++) {
-    await page.key(arrow, 150);
-    await sleep(150);
+    await page.keyDown(arrow);
+    await page.frames(8, 150);
+    await page.keyUp(arrow);
+    await page.frames(8, 150);
   }
   await page.keyUp('z');
   await page.frames(3, 200);
@@ -57,6 +61,9 @@ async function chooseTool(page, arrow, n) {
 const FIRST_FRAME = 'window.Module && Module.zorvane && Module.zorvane.firstFrameMs > 0';
 const COUNTDOWN_DIGIT = [288, 168, 352, 216]; // where "3", "2" and "1" stand
 
+// Space through the intro's screens to the race; returns the last picture, fully
+// shown from 13 s to 16 s. The intro also moves on by itself, which under load can
+// be as fast as the keys: the test follows the game's mode, not a count of keys.
 async function intro(page) {
   await page.key(' ');
   await sleep(300);
@@ -65,12 +72,21 @@ async function intro(page) {
   within('intro title screen is white', title, [20, 20, 200, 150], 235, 255);
   check('the audio runs after the first key',
         await page.evaluate('SDL.audioContext ? SDL.audioContext.state : "none"') === 'running');
+  let last = title;
   for (let i = 0; i < 4; i++) {
     await page.key(' ');
     await sleep(200);
   }
   await sleep(1000);
-  return shot(page, 'intro-picture'); // the last picture, fully shown from 13 s to 16 s
+  for (let i = 0; i < 10; i++) {
+    const picture = await page.canvas();
+    if (picture.state.mode !== MODE_INTRO) break;
+    fs.writeFileSync(path.join(outDir, 'intro-picture.ppm'), ppm(picture));
+    last = picture;
+    await page.key(' ');
+    await sleep(200);
+  }
+  return last;
 }
 
 // The game's modes, as the page reports them.
@@ -85,10 +101,6 @@ async function shotAtRaceClock(page, name, t) {
 }
 
 async function race(page) {
-  for (let i = 0; i < 2; i++) {
-    await page.key(' ');
-    await sleep(200);
-  }
   check('the race starts', await page.waitFor(STATE + '.mode === ' + MODE_RACE, 10000));
   const first = await shotAtRaceClock(page, 'race', -2.9);
   within('race sky is black', first, [0, 0, 640, 120], 0, 25);
@@ -377,8 +389,121 @@ function compareWithNative(label, picture, nativeName) {
   const file = path.join(sourceDir, 'docs', nativeName);
   if (!fs.existsSync(file)) return;
   const native = readPng(fs.readFileSync(file));
-  console.log('figure: ' + label + ' RMSE against native ' + nativeName + ': ' +
-              rmse(picture, native).toFixed(2) + ' of 255');
+  let differ = 0;
+  for (let i = 0; i < native.rgb.length; i += 3) {
+    const d = Math.max(Math.abs(picture.rgb[i] - native.rgb[i]),
+                       Math.abs(picture.rgb[i + 1] - native.rgb[i + 1]),
+                       Math.abs(picture.rgb[i + 2] - native.rgb[i + 2]));
+    if (d > 0.05 * 255) differ++;
+  }
+  console.log('figure: ' + label + ' against native ' + nativeName + ': RMSE ' +
+              rmse(picture, native).toFixed(2) + ' of 255, ' +
+              (100 * differ / (native.width * native.height)).toFixed(1) +
+              '% of pixels more than 5% off');
+}
+
+// ---- Figures (--measure): timings and bytes, never judged ------------------------
+
+// Navigation to the start screen's "Press a key" and, with the key sent at once,
+// to the first frame; with the bytes each load took over the network.
+async function loadFigures(page, label) {
+  await page.waitFor(READY, 60000);
+  await page.key(' ');
+  await page.waitFor(FIRST_FRAME, 60000);
+  const t = await page.evaluate('[page.readyMs, Module.zorvane.firstFrameMs]');
+  await sleep(500);
+  const bytes = page.received.reduce((sum, r) => sum + r.bytes, 0);
+  const archive = page.received.filter(r => r.url.endsWith('zorvane.zip'))
+                      .reduce((sum, r) => sum + r.bytes, 0);
+  console.log('figure: ' + label + ': navigation to "Press a key" ' + t[0].toFixed(0) +
+              ' ms, to the first frame ' + t[1].toFixed(0) + ' ms; ' + bytes + ' bytes over the ' +
+              'network, ' + archive + ' of them the archive');
+  page.received.length = 0;
+}
+
+// A fresh profile's first visit, a reload, and a reload after a new build of the
+// code (the code's files newer, the archive the same), served from a copy of the
+// folder.
+async function measureLoads(browser) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-site-'));
+  for (const f of fs.readdirSync(siteDir))
+    fs.copyFileSync(path.join(siteDir, f), path.join(copy, f));
+  for (const f of fs.readdirSync(siteDir)) {
+    const st = fs.statSync(path.join(siteDir, f));
+    fs.utimesSync(path.join(copy, f), st.atime, st.mtime);
+  }
+  const server = await serve(copy);
+  try {
+    const page = await openPage(browser);
+    await page.navigate('http://127.0.0.1:' + server.address().port + '/');
+    await loadFigures(page, 'first visit');
+    await page.reload();
+    await sleep(300);
+    await loadFigures(page, 'reload');
+    const later = new Date(Date.now() + 60000);
+    for (const f of ['index.html', 'zorvane.js', 'zorvane.wasm'])
+      fs.utimesSync(path.join(copy, f), later, later);
+    await page.reload();
+    await sleep(300);
+    await loadFigures(page, 'reload after a new build of the code');
+  } finally {
+    await new Promise(r => server.close(r));
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
+}
+
+// Processor time (s) of a process and all its descendants, from /proc.
+function cpuSeconds(rootPid) {
+  const parent = new Map(), ticks = new Map();
+  for (const pid of fs.readdirSync('/proc').filter(d => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(f[1]));
+      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  let sum = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+      if (p === rootPid) {
+        sum += t;
+        break;
+      }
+    }
+  }
+  return sum / 100; // USER_HZ
+}
+
+// The share of a core all of Chromium uses over ms milliseconds.
+async function cpuShare(browser, ms) {
+  const start = cpuSeconds(browser.child.pid), t0 = Date.now();
+  await sleep(ms);
+  return (cpuSeconds(browser.child.pid) - start) / ((Date.now() - t0) / 1000);
+}
+
+// Chromium's processor share while racing, against a page that draws one
+// textured quad over the window with WebGL, paced as the game's loop.
+async function measureCpu(browser, page, base) {
+  await page.keyDown(' ');
+  const racing = await cpuShare(browser, 10000);
+  await page.keyUp(' ');
+  const quadDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-quad-'));
+  fs.copyFileSync(path.join(sourceDir, 'tests', 'web', 'quad.html'), path.join(quadDir, 'index.html'));
+  const server = await serve(quadDir);
+  try {
+    await page.navigate('http://127.0.0.1:' + server.address().port + '/');
+    await page.waitFor('window.quadFrames > 30', 30000);
+    const quad = await cpuShare(browser, 10000);
+    console.log('figure: Chromium\'s processor share while racing ' + (100 * racing).toFixed(0) +
+                '% of a core, drawing one textured quad at the same pacing ' +
+                (100 * quad).toFixed(0) + '% (' + (racing / quad).toFixed(2) + ' times)');
+  } finally {
+    await new Promise(r => server.close(r));
+    fs.rmSync(quadDir, {recursive: true, force: true});
+  }
 }
 
 async function main() {
@@ -389,6 +514,7 @@ async function main() {
   const base = 'http://127.0.0.1:' + server.address().port + '/';
   const browser = launch(profile);
   try {
+    if (measure) await measureLoads(browser);
     const page = await openPage(browser);
     await page.navigate(base);
     await startScreen(page, server);
@@ -406,6 +532,8 @@ async function main() {
       compareWithNative('race at the countdown', raceShot,
                         'race-countdown.png');
     }
+    if (measure) await measureCpu(browser, page, base);
+    if (measure) return;
     const periods = await framePeriods(page);
     check('no frame starts sooner than 16 ms after the one before', periods.min >= 15,
           'shortest ' + periods.min.toFixed(2) + ' ms');
