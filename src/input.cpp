@@ -18,6 +18,7 @@ static SDL_Joystick* gamepad = nullptr;
 
 static Uint8* keyState = nullptr;
 static int32_t prevHeld[4];
+static int32_t prevRestart = 0;
 static float prevPitchDir = 0;
 // The stick (or d-pad) set steer or pitch on the previous update.
 static bool stickSteered = false;
@@ -34,8 +35,8 @@ static const int32_t HAT0_UP = 2, HAT0_RIGHT = 3, HAT0_DOWN = -2, HAT0_LEFT = -3
 
 void input_set_default_bindings()
 {
-    static const int32_t keys[BINDING_COUNT] = {SDLK_SPACE, SDLK_LSHIFT, SDLK_z,    SDLK_c,
-                                                SDLK_LEFT,  SDLK_RIGHT,  SDLK_DOWN, SDLK_UP};
+    static const int32_t keys[BINDING_COUNT] = {SDLK_SPACE, SDLK_LSHIFT, SDLK_z,  SDLK_c, SDLK_LEFT,
+                                                SDLK_RIGHT, SDLK_DOWN,   SDLK_UP, SDLK_r};
     // Face buttons for the four digital controls; the left stick (axis 0 across,
     // axis 1 down) and the d-pad for the four directions.
     static const InputBinding pads[BINDING_COUNT][PAD_SOURCES] = {
@@ -47,6 +48,7 @@ void input_set_default_bindings()
         {{nullptr, BINDING_AXIS, 1}, {nullptr, BINDING_HAT, HAT0_RIGHT}},
         {{nullptr, BINDING_AXIS, 2}, {nullptr, BINDING_HAT, HAT0_DOWN}},
         {{nullptr, BINDING_AXIS, -2}, {nullptr, BINDING_HAT, HAT0_UP}},
+        {{nullptr, BINDING_KEY, 7}, INPUT_UNBOUND},
     };
     for (int i = 0; i < BINDING_COUNT; i++) {
         bindings[i] = {nullptr, BINDING_KEY, keys[i]};
@@ -244,6 +246,9 @@ void input_update()
         controls.held[i] = h[i];
     }
     prevPitchDir = d;
+    int32_t restart = control_held(BIND_RESTART);
+    controls.restart = restart && !prevRestart;
+    prevRestart = restart;
     controls.steer = steer;
     controls.pitch = pitch;
     controls.pitchStep = pitchStep;
@@ -254,6 +259,7 @@ void input_reset()
     controls = Controls{};
     for (int32_t& h : prevHeld)
         h = 0;
+    prevRestart = 0;
     prevPitchDir = 0;
     stickSteered = stickPitched = false;
 }

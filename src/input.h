@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// input.h: the eight input bindings, their gamepad sources and controls.conf, and
-// the control record every mode reads.
+// input.h: the input bindings (the eight controls and restart), their gamepad sources and
+// controls.conf, and the control record every mode reads.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -27,7 +27,8 @@ enum BindingIndex {
     BIND_RIGHT = 5,
     BIND_DOWN = 6,
     BIND_UP = 7,
-    BINDING_COUNT = 8
+    BIND_RESTART = 8, // R: the race again from its countdown
+    BINDING_COUNT = 9
 };
 
 // The keyboard source of each control.
@@ -42,8 +43,8 @@ extern InputBinding padBindings[BINDING_COUNT][PAD_SOURCES];
 constexpr InputBinding INPUT_UNBOUND = {nullptr, BINDING_AXIS, 0};
 bool input_binding_bound(const InputBinding& binding);
 
-// Keys Space, left Shift, Z, C and the arrows; gamepad buttons 0, 2, 1, 3, the
-// left stick and the d-pad. Detaches the gamepad.
+// Keys Space, left Shift, Z, C, the arrows and R; gamepad buttons 0, 2, 1, 3, the
+// left stick, the d-pad and button 7 (Start on most pads). Detaches the gamepad.
 void input_set_default_bindings();
 
 // ---- Gamepad ------------------------------------------------------------------
@@ -68,6 +69,7 @@ struct Controls {
     float pitch;        // smoothed up minus down, -1..1
     int32_t pressed[4]; // 1 only on the update a binding became held
     float pitchStep;    // new direction of pitch on the update it changed, else 0
+    int32_t restart;    // 1 only on the update the restart control became held
 };
 extern Controls controls;
 
@@ -82,7 +84,8 @@ void input_reset();
 // "version = 1" may name the format. A control's line replaces all its sources.
 constexpr int CONTROLS_VERSION = 1;
 constexpr size_t CONTROLS_MAX_BYTES = 64 * 1024;
-// "accelerate", "previous", "brake", "edit", "left", "right", "down", "up".
+// "accelerate", "previous", "brake", "edit", "left", "right", "down", "up",
+// "restart".
 extern const char* const CONTROL_NAMES[BINDING_COUNT];
 
 struct ControlLine {

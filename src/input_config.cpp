@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-const char* const CONTROL_NAMES[BINDING_COUNT] = {"accelerate", "previous", "brake", "edit",
-                                                  "left",       "right",    "down",  "up"};
+const char* const CONTROL_NAMES[BINDING_COUNT] = {
+    "accelerate", "previous", "brake", "edit", "left", "right", "down", "up", "restart"};
 
 static const int MAX_LINE = 256;     // characters; a longer line is refused
 static const int MAX_PAD_INDEX = 99; // highest button, axis or hat number read
@@ -77,7 +77,7 @@ static const char* const KEYPAD_DIGITS[10] = {"keypad 0", "keypad 1", "keypad 2"
 // The game's own keys, which no control may take.
 static const KeyName RESERVED_KEYS[] = {
     {SDLK_ESCAPE, "quit"},  {SDLK_p, "pause"},         {SDLK_m, "mute"},
-    {SDLK_F1, "key table"}, {SDLK_F11, "full screen"},
+    {SDLK_F1, "key table"}, {SDLK_F11, "full screen"}, {SDLK_n, "minimap"},
 };
 
 static const char* const HAT_DIRECTIONS[4] = {"up", "right", "down", "left"};

@@ -218,6 +218,12 @@ ModeChange race_step(float dt)
         race_stop_scrape();
         return MODE_CHANGE_EDITOR;
     }
+    // Restart: the retry's new race, at any moment; the race left unfinished
+    // judges nothing and saves nothing.
+    if (controls.restart) {
+        race_stop_scrape();
+        return MODE_CHANGE_RACE;
+    }
     // The editor can leave fewer points than a course needs: nothing moves then.
     int count = stage.count;
     if (count < RACE_MIN_POINTS)

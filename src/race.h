@@ -39,5 +39,6 @@ extern RaceState race;
 bool race_enter();
 
 // ---- Update -------------------------------------------------------------------
-// One update; returns the editor (edit key) or a new race (retry) when asked for.
+// One update; returns the editor (edit key) or a new race (restart, or the retry
+// after the finish) when asked for.
 ModeChange race_step(float dt);

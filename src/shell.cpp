@@ -38,6 +38,7 @@ const KeyRow KEY_TABLE[] = {
     {"C", "", "open the editor", "apply the current tool"},
     {"Left, Right", "", "steer", "move the point, or pan, along x"},
     {"Up, Down", "", "raise or lower the camera", "move the point, or pan, along z"},
+    {"R", "", "restart from the countdown", ""},
     {"G", "", "hide or show the ghost", ""},
     {"P", "", "pause and resume", ""},
     {"F1", "this table", "this table, and pause", "this table"},
@@ -49,8 +50,8 @@ const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
 
 // The rows that name controls, in the table's order; -1 where a row names one.
 static const int ROW_CONTROLS[][2] = {
-    {BIND_ACCEL, -1}, {BIND_PREV, -1},         {BIND_BRAKE, -1},
-    {BIND_EDIT, -1},  {BIND_LEFT, BIND_RIGHT}, {BIND_UP, BIND_DOWN},
+    {BIND_ACCEL, -1},        {BIND_PREV, -1},      {BIND_BRAKE, -1},   {BIND_EDIT, -1},
+    {BIND_LEFT, BIND_RIGHT}, {BIND_UP, BIND_DOWN}, {BIND_RESTART, -1},
 };
 
 std::string shell_key_label(int row)

@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The whole game as a player meets it: the intro skipped with Space, the race's
-# countdown (heard one second apart), driving off, the editor's tool chooser,
+# countdown (heard one second apart), driving off, R bringing the countdown back,
+# the editor's tool chooser,
 # Dump writing the course into the working directory, Game racing again, and the
 # window's close request ending the game with 0.
 # Usage: e2e_game.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
@@ -56,6 +57,27 @@ xdotool keydown --window "$E2E_WINDOW" space
 sleep 3
 xdotool keyup --window "$E2E_WINDOW" space
 kill -0 "$E2E_PID" || e2e_fail "the game ended while racing"
+
+# Passes once the region's colour meets the test within the time: the game's
+# moments come when they come on a busy machine.
+wait_for() { # label, seconds, test (bright or dark), name, region...
+    local label="$1" tries=$(($2 * 10)) test="$3" colour max mean
+    for _ in $(seq $tries); do
+        colour=$(shot "${@:4}")
+        read -r r g b max <<<"$colour"
+        mean=$(((r + g + b) / 3))
+        if { [ "$test" = bright ] && [ "$max" -ge 200 ]; } || { [ "$test" = dark ] && [ "$mean" -le 12 ]; }; then
+            echo "ok: $label ($colour)"
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_fail "$label: $colour"
+}
+# R: the race starts again, from the fade in from black and the countdown.
+e2e_key r
+wait_for "R fades the race in again from black" 5 dark restart-fade 0 0 640 480
+wait_for "then counts down again" 8 bright restart-countdown 288 168 352 216
 
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
 e2e_key c

@@ -311,6 +311,7 @@ TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
     EXPECT_NE(defaults.find("\nbrake = key z, button 1\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("\nleft = key left, axis 0 -, hat 0 left\n"), std::string::npos);
     EXPECT_NE(defaults.find("\nup = key up, axis 1 -, hat 0 up\n"), std::string::npos);
+    EXPECT_NE(defaults.find("\nrestart = key r, button 7\n"), std::string::npos);
 
     int bad = 0;
     applied("previous = key keypad enter\nedit = key ,, hat 3 right\ndown = axis 1 +\n"
@@ -435,6 +436,35 @@ TEST_F(Gamepad, ButtonsAndKeysHoldTheSameControl)
     EXPECT_EQ(controls.pressed[BIND_BRAKE], 1);
     EXPECT_EQ(controls.pressed[BIND_EDIT], 1);
     EXPECT_GT(pad.calls, 0);
+}
+
+// Restart reads R or button 7 as a press edge of its own, and follows controls.conf.
+TEST_F(Gamepad, RestartIsAPressOfRButtonSevenOrTheKeyTheFileGives)
+{
+    struct Step {
+        std::vector<SDLKey> keys;
+        Uint8 button7;
+        int restart;
+    };
+    const Step steps[] = {
+        {{SDLK_r}, 0, 1}, {{SDLK_r}, 0, 0}, {{SDLK_r}, 1, 0}, {{}, 1, 0},
+        {{}, 0, 0},       {{}, 1, 1},       {{SDLK_x}, 0, 0},
+    };
+    input_attach_gamepad(PAD);
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
+        hold(steps[i].keys);
+        pad.buttons[7] = steps[i].button7;
+        input_update();
+        EXPECT_EQ(controls.restart, steps[i].restart) << "update " << i + 1;
+        EXPECT_EQ(controls.pressed[BIND_ACCEL], 0) << "update " << i + 1;
+    }
+    ASSERT_EQ(input_apply_controls("restart = key x\n", "controls.conf", stderr), 0);
+    hold({SDLK_r});
+    input_update();
+    EXPECT_EQ(controls.restart, 0);
+    hold({SDLK_x});
+    input_update();
+    EXPECT_EQ(controls.restart, 1);
 }
 
 TEST_F(Gamepad, StickPassesThroughAndKeysStillRamp)

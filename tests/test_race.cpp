@@ -10,6 +10,7 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
+#include "records.h"
 #include "render/sparks.h"
 #include "stage.h"
 #include "support/mixer_log.h"
@@ -17,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -702,6 +706,60 @@ TEST_F(Race, AccelRetriesOnlyFiveSecondsAfterTheFinish)
         EXPECT_EQ(race.clock, c.retries ? -5 : 120 + DT) << where;
         EXPECT_EQ(sparks[0].active, c.retries ? 0 : 1) << where;
         EXPECT_EQ(mixer_log_count("Mix_HaltMusic"), c.retries ? 1 : 0) << where;
+    }
+}
+
+// R at any moment of a race gives the race the retry gives, and the race left
+// behind saves nothing, even on the update it would have finished.
+TEST_F(Race, RestartClearsTheRaceAsTheRetryDoes)
+{
+    struct Case {
+        const char* moment;
+        float clock;
+        int lap;        // also the line crossings
+        float distance; // world units; stage length minus this when negative
+        int scrape;     // channel of a playing scrape sound, -1 for none
+        int finished;
+    };
+    const Case cases[] = {
+        {"countdown", -2.5f, 1, -30, -1, 0},
+        {"racing against a wall", 40, 2, 500, 4, 0},
+        {"about to finish", 100, 3, -1, -1, 0},
+        {"just finished", 101, 4, 20, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::remove(records_path(records_digest()).c_str()); // an earlier test's finish
+        start_racing();
+        race.clock = c.clock;
+        race.lap = race.lineCrossings = c.lap;
+        race.distance = c.distance < 0 ? stage.totalLength + c.distance : c.distance;
+        race.speed = 3;
+        race.scrapeChannel = c.scrape;
+        race.finished = c.finished;
+        race.sinceFinish = c.finished ? 0.5f : 0;
+        sparks[2].active = 1;
+        RaceState moment = race;
+        app_change_mode(MODE_CHANGE_RACE); // the retry, from the same moment
+        RaceState retried = race;
+
+        race = moment;
+        sparks[2].active = 1;
+        frameIndex = 7;
+        mixer_log_clear();
+        controls.restart = 1;
+        step(true);
+        controls.restart = 0;
+        EXPECT_EQ(std::memcmp(&race, &retried, sizeof race), 0) << c.moment;
+        EXPECT_EQ(gameMode, GAME_MODE_RACE) << c.moment;
+        EXPECT_EQ(sparks[2].active, 0) << c.moment;
+        EXPECT_EQ(frameIndex, 0) << c.moment;
+        EXPECT_EQ(mixer_log_count("Mix_HaltMusic"), 1) << c.moment;
+        EXPECT_EQ(mixer_log_count("Mix_HaltChannel"), c.scrape >= 0 ? 1 : 0) << c.moment;
+        EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed"), 0) << c.moment;
+        EXPECT_TRUE(records.run.empty()) << c.moment;
+        EXPECT_EQ(records.closed, 0) << c.moment;
+        EXPECT_NE(access(records_path(records_digest()).c_str(), F_OK), 0) << c.moment;
     }
 }
 

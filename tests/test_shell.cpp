@@ -315,8 +315,8 @@ TEST(KeyTable, RowsNameTheKeysControlsConfGave)
                                    "previous = key keypad 1\n",
                                    "controls.conf", stderr),
               0);
-    const char* want[] = {"no key", "Keypad 1", "X", "C", "A, Right", "Up, Down", "G"};
-    for (int i = 0; i < 7; i++)
+    const char* want[] = {"no key", "Keypad 1", "X", "C", "A, Right", "Up, Down", "R", "G"};
+    for (int i = 0; i < 8; i++)
         EXPECT_EQ(shell_key_label(i), want[i]) << "row " << i;
     input_set_default_bindings();
 }
