@@ -201,6 +201,7 @@ const KEYS = {
   'Tab': {code: 'Tab', keyCode: 9},
   'F5': {code: 'F5', keyCode: 116},
   'p': {code: 'KeyP', keyCode: 80},
+  'r': {code: 'KeyR', keyCode: 82},
   'Escape': {code: 'Escape', keyCode: 27},
   'ArrowUp': {code: 'ArrowUp', keyCode: 38},
   'ArrowDown': {code: 'ArrowDown', keyCode: 40},

@@ -65,7 +65,6 @@ const COUNTDOWN_DIGIT = [288, 168, 352, 216]; // where "3", "2" and "1" stand
 // shown from 13 s to 16 s. The intro also moves on by itself, which under load can
 // be as fast as the keys: the test follows the game's mode, not a count of keys.
 async function intro(page) {
-  await page.key(' ');
   await sleep(300);
   const title = await shot(page, 'intro');
   check('the game starts with the intro', title.state.mode === MODE_INTRO);
@@ -102,6 +101,10 @@ async function shotAtRaceClock(page, name, t) {
 
 async function race(page) {
   check('the race starts', await page.waitFor(STATE + '.mode === ' + MODE_RACE, 10000));
+  // The race may be well under way by now on a slow machine: R starts it again
+  // from its countdown.
+  await page.key('r');
+  await page.waitFor(STATE + '.raceClock < -3', 5000);
   const first = await shotAtRaceClock(page, 'race', -2.9);
   within('race sky is black', first, [0, 0, 640, 120], 0, 25);
   within('race road is drawn below', first, [240, 420, 400, 480], 30, 230);
@@ -194,8 +197,15 @@ async function startScreen(page, server) {
   });
   check('no sound before the first key', await page.evaluate(
       'typeof SDL == "undefined" || !SDL.audioContext || SDL.audioContext.state !== "running"'));
-  await page.key(' ');
+  await page.keyDown(' ');
+  await page.keyUp(' ');
+  // The intro's first Space, held from the start: a press in its first second
+  // shows the title, a later one the next screen.
+  await page.keyDown(' ');
   check('the first key starts the game', await page.waitFor(FIRST_FRAME, 60000));
+  await page.frames(3, 80);
+  await page.keyUp(' ');
+  await page.frames(2, 0);
 }
 
 // The README's key table as rows of four cells.
