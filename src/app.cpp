@@ -19,10 +19,14 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 
 int videoWidth = 640;
@@ -41,6 +45,10 @@ static std::atomic<int> pendingFps{-1};
 
 // The wait's naps in its last millisecond, while it watches for the tick.
 static const std::chrono::microseconds WAIT_NAP(200);
+
+static FILE* reportFile = nullptr;    // the frame report, null when not asked for
+static long reportFrames = 0;         // frames reported
+static bool reportPressed[SDLK_LAST]; // keys pressed this frame, down or not now
 
 void app_fatal(const char* label)
 {
@@ -125,6 +133,54 @@ void app_init()
     assets_load();
     app_mode_reset();
     intro_enter();
+    app_open_report();
+}
+
+// ---- Frame report --------------------------------------------------------------
+
+void app_open_report()
+{
+    const char* path = std::getenv("ZORVANE_REPORT");
+    if (!path || !path[0])
+        return;
+    reportFile = std::fopen(path, "w");
+    if (!reportFile)
+        std::fprintf(stderr, "zorvane: no frame report: %s: %s\n", path, std::strerror(errno));
+}
+
+// The keys down or pressed this frame (a key that changes the window is no
+// longer down once it has), by SDL's names with '_' for a space, comma separated.
+static std::string app_keys_down()
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyState(&count);
+    std::string keys;
+    for (int k = 0; k < SDLK_LAST; k++) {
+        bool down = (k < count && state[k]) || reportPressed[k];
+        reportPressed[k] = false;
+        if (!down)
+            continue;
+        std::string name = SDL_GetKeyName(SDLKey(k));
+        for (char& c : name)
+            c = c == ' ' ? '_' : c;
+        keys += (keys.empty() ? "" : ",") + name;
+    }
+    return keys.empty() ? "-" : keys;
+}
+
+void app_report_frame()
+{
+    if (!reportFile)
+        return;
+    static const char* const MODE_NAMES[] = {"none", "race", "editor", "intro"};
+    const char* mode = gameMode >= GAME_MODE_RACE && gameMode <= GAME_MODE_INTRO
+                           ? MODE_NAMES[gameMode]
+                           : MODE_NAMES[0];
+    std::fprintf(reportFile,
+                 "frame %ld window %lu size %dx%d mode %s clock %ld keys %s paused %d\n",
+                 ++reportFrames, platform_window_id(), videoWidth, videoHeight, mode,
+                 std::lround(race.clock * 1000.0f), app_keys_down().c_str(), int(shell.paused));
+    std::fflush(reportFile);
 }
 
 #ifdef __EMSCRIPTEN__
@@ -165,6 +221,8 @@ static bool app_drain_events()
             return true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
             records_toggle_ghost();
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
+            reportPressed[event.key.keysym.sym] = true;
         shell_handle_event(event);
     }
     return false;
@@ -195,6 +253,7 @@ void app_main_loop()
             return;
         app_update_caption();
         app_frame_step();
+        app_report_frame();
         app_wait_frame(start);
     }
 }

@@ -33,6 +33,19 @@ void app_init();
 void app_gl_init();
 Uint32 app_fps_timer(Uint32 interval, void* param);
 
+// ---- Frame report --------------------------------------------------------------
+// With ZORVANE_REPORT naming a file, each frame shown adds one line there, for the
+// tests that drive the real game to wait on states rather than times:
+// "frame N window ID size WxH mode intro|race|editor clock MS keys K paused 0|1",
+// where N counts from 1, ID is the X window, MS the race clock in ms and K the
+// keys down as the frame's update saw them or pressed during the frame, by SDL's
+// names ("left shift" as left_shift), comma separated, "-" for none. The line
+// ends in a one-character field, so that a reader can tell a whole line. Opened at start-up; a file that cannot be
+// opened is said on stderr and the game plays on.
+void app_open_report();
+// After the frame is shown.
+void app_report_frame();
+
 // ---- Main loop -----------------------------------------------------------------
 // Runs until Escape, a close request or appExitCode is set.
 void app_main_loop();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// editor.h: the stage editor's state, entry and update.
+// editor.h: the stage editor's state, entry and update, and the geometry of its
+// view from above, which the mouse and the picture share.
 #pragma once
 
 #include "mode.h"
+
+#include <cstdint>
 
 // ---- Tools --------------------------------------------------------------------
 enum EditorTool {
@@ -18,6 +21,39 @@ enum EditorTool {
 // Shown by the editor view: "Nop", "Pan", "Add", "Del", "Init", "Dump", "Game".
 extern const char* const EDITOR_TOOL_NAMES[TOOL_COUNT];
 
+// ---- The editor's own keys ----------------------------------------------------
+// Besides the eight controls: undo and redo, fitting the view, the road's width
+// and height at the selected point. Each has up to two keys and a gamepad button.
+enum EditorCommand {
+    EDIT_UNDO = 0,
+    EDIT_REDO,
+    EDIT_FIT,
+    EDIT_WIDER,
+    EDIT_NARROWER,
+    EDIT_RAISE,
+    EDIT_LOWER,
+    EDIT_COMMANDS
+};
+struct EditorKey {
+    const char* label; // as the key table names the key
+    int keys[2];       // SDLKey values; 0 for none
+    int padButton;     // gamepad button, -1 for none
+};
+extern const EditorKey EDITOR_KEYS[EDIT_COMMANDS];
+
+// The race's walls stand one unit inside the road's edge and the start banner four
+// units: at 6 the banner keeps a width and the lane between the walls is seven
+// machines wide. At rest the chase camera sees about 48 units to each side 100
+// units ahead, so past 50 a straight shows neither wall.
+constexpr float EDITOR_HALF_WIDTH_MIN = 6;  // world units
+constexpr float EDITOR_HALF_WIDTH_MAX = 50; // world units
+// The view's eye stands 800 above the ground: a point within 200 of the ground
+// stays well below it, between the near and far planes, at any fitted view.
+constexpr float EDITOR_HEIGHT_LIMIT = 200; // world units either way
+
+// What is wrong with a course Game races shows over the countdown's first seconds.
+constexpr uint32_t EDITOR_RACE_NOTE_MS = 4000;
+
 // ---- State --------------------------------------------------------------------
 struct EditorState {
     int point;           // selected control point
@@ -26,11 +62,32 @@ struct EditorState {
     float panHeight;     // view offset towards the camera (zoom); kept
     const char* message; // status text, null for none
     float messageTime;   // s the message has left
+    int dragging;        // 1 while the left button moves the selected point
+    float dragX, dragZ;  // world x, z under the pointer where the drag last was
+    float panFromX;      // picture units of the pointer where the right drag last was
+    float panFromY;
+    char raceNote[64];      // what is wrong with the course Game raced, "" for nothing
+    uint32_t raceNoteUntil; // ms of platform_ticks until which the race shows the note
 };
 extern EditorState editor;
 
+// ---- The view from above ------------------------------------------------------
+constexpr double EDITOR_FOV_DEG = 40;    // vertical field of view
+constexpr float EDITOR_EYE_HEIGHT = 800; // world units above the origin
+// Where world point (x, y, z) shows in the picture (-1..1 across and up); false
+// when it lies at or above the eye.
+bool editor_screen_at(float x, float y, float z, float* sx, float* sy);
+// The world x, z under picture point (sx, sy) at height y; false when that
+// height lies at or above the eye.
+bool editor_ground_at(float sx, float sy, float y, float* x, float* z);
+// True when every point with its road's width lies inside the picture.
+bool editor_course_in_view();
+// Centres the course and zooms so all of it fits, clear of the texts.
+void editor_fit_view();
+
 // ---- Entry (after the shell's reset, but for the Init reload) -----------------
-// Selects point 0 and clears the message; tool and view are kept.
+// Selects point 0 and clears the message; tool and view are kept, unless the view
+// does not show the whole course, which it is then fitted to.
 void editor_enter();
 
 // ---- Update -------------------------------------------------------------------

@@ -71,6 +71,11 @@ void input_attach_gamepad(SDL_Joystick* joystick)
             b.joystick = input_binding_bound(b) ? joystick : nullptr;
 }
 
+SDL_Joystick* input_gamepad()
+{
+    return gamepad;
+}
+
 void input_open_gamepad()
 {
     if (SDL_NumJoysticks() < 1)

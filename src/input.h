@@ -61,6 +61,8 @@ extern JoystickCalls joystickCalls;
 void input_open_gamepad();
 // Gives every bound gamepad source this joystick; null detaches them.
 void input_attach_gamepad(SDL_Joystick* joystick);
+// The attached gamepad, or null.
+SDL_Joystick* input_gamepad();
 
 // ---- Control record -----------------------------------------------------------
 struct Controls {

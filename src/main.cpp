@@ -2,6 +2,7 @@
 // main.cpp: the process entry: the command line, then the game.
 #include "app.h"
 #include "input.h"
+#include "records.h"
 #include "settings.h"
 #include "stage.h"
 
@@ -35,5 +36,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorvane: %s\n", why.c_str());
         return 2;
     }
+    // Saves killed midway leave their temporary files for good: the old ones go.
+    stage_remove_stale_temps();
+    records_remove_stale_temps();
     return app_start();
 }

@@ -2,7 +2,13 @@
 // platform.cpp: linked resources, reports, the tick source and the player's files.
 #include "platform.h"
 
+#ifndef __EMSCRIPTEN__
+#include <SDL/SDL_syswm.h>
+#endif
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 // Defined by the assembler file that links data.zip into the executable. Weak so
 // that programs built without the archive (tests of other byte ranges) still link.
@@ -54,6 +61,19 @@ void platform_swap_buffers()
 {
     if (SDL_GetVideoSurface())
         SDL_GL_SwapBuffers();
+}
+
+unsigned long platform_window_id()
+{
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetVideoSurface() || SDL_GetWMInfo(&info) <= 0)
+        return 0;
+    return info.info.x11.wmwindow;
+#endif
 }
 
 Uint32 platform_ticks()
@@ -104,6 +124,9 @@ bool platform_make_dirs(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// A save's temporary file is its file's name, this and the saving process's id.
+static const char TEMP_INFIX[] = ".tmp.";
 
 static bool platform_fail(std::string* why, const std::string& what)
 {
@@ -168,7 +191,7 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
         return false;
     // One temporary name per process: two copies of the game never share one, and
     // a leftover of a crashed run with this number is ours to replace.
-    std::string temp = target + ".tmp." + std::to_string(getpid());
+    std::string temp = target + TEMP_INFIX + std::to_string(getpid());
     unlink(temp.c_str());
     // Created as any new file (the umask applies); the browser's umask cannot be read.
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -191,6 +214,39 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
         close(dirFd);
     }
     return true;
+}
+
+// The name of the file a temporary file of ours was saving, or "" for any other.
+static std::string platform_temp_of(const std::string& name)
+{
+    size_t at = name.rfind(TEMP_INFIX);
+    if (at == std::string::npos || at == 0)
+        return "";
+    size_t pid = at + sizeof TEMP_INFIX - 1;
+    if (pid == name.size() || name.find_first_not_of("0123456789", pid) != std::string::npos)
+        return "";
+    return name.substr(0, at);
+}
+
+int platform_remove_stale_temps(const std::string& folder, const char* pattern)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        std::string saved = platform_temp_of(entry->d_name);
+        if (saved.empty() || fnmatch(pattern, saved.c_str(), FNM_PERIOD) != 0)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || now - st.st_mtime < STALE_TEMP_SECONDS)
+            continue;
+        removed += unlinkat(dirfd(dir), entry->d_name, 0) == 0;
+    }
+    closedir(dir);
+    return removed;
 }
 
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,

@@ -27,6 +27,9 @@ void platform_message_box(const char* title, const char* text);
 // SDL_GL_SwapBuffers when SDL has a video surface; off-screen contexts (tests,
 // screenshots) have none, and SDL would crash there.
 void platform_swap_buffers();
+// The X window that carries the game's name (the one a window manager decorates);
+// 0 without one (no video surface, the browser).
+unsigned long platform_window_id();
 
 // ---- Time ---------------------------------------------------------------------
 // Milliseconds since start-up (SDL_GetTicks), unless a test has set its own source.
@@ -49,6 +52,12 @@ bool platform_make_dirs(const std::string& path);
 // any step failed; the old file is then untouched and no temporary file remains.
 bool platform_write_file(const std::string& path, const void* data, size_t size,
                          std::string* why = nullptr);
+// Removes what saves killed midway left in folder: platform_write_file's
+// temporary files ("<name>.tmp.<pid>", regular files) of the files whose names
+// match the shell pattern, once older than STALE_TEMP_SECONDS. A save lasts
+// milliseconds, so no running copy owns one that old. Returns how many went.
+constexpr long STALE_TEMP_SECONDS = 3600;
+int platform_remove_stale_temps(const std::string& folder, const char* pattern);
 // The whole of a regular file of at most maxBytes bytes; false, with the reason
 // in *why, when it is missing, not a regular file, larger or unreadable.
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,

@@ -64,6 +64,13 @@ std::string records_path(uint64_t digest)
     return dir + name;
 }
 
+void records_remove_stale_temps()
+{
+    std::string dir = platform_data_dir();
+    if (!dir.empty())
+        platform_remove_stale_temps(dir, "records-*.bin");
+}
+
 // ---- The file -------------------------------------------------------------------
 
 static void records_put32(std::string* out, uint32_t v)

@@ -54,6 +54,9 @@ constexpr size_t RECORDS_MAX_BYTES = RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 
 uint64_t records_digest();
 // "<data dir>/records-<16 hex digits>.bin"; empty when there is no data folder.
 std::string records_path(uint64_t digest);
+// Clears the data folder of what records saves killed midway left there
+// (platform_remove_stale_temps).
+void records_remove_stale_temps();
 
 // ---- The file -------------------------------------------------------------------
 // Little-endian: magic, version, digest (8 bytes), best race, best lap, sample

@@ -7,6 +7,7 @@
 #include "assets/sound.h"
 #include "display.h"
 #include "input.h"
+#include "mouse.h"
 #include "platform.h"
 #include "race.h"
 
@@ -45,6 +46,14 @@ const KeyRow KEY_TABLE[] = {
     {"M", "sound off and on", "sound off and on", "sound off and on"},
     {"F11, Alt-Enter", "full screen or window", "full screen or window", "full screen or window"},
     {ESCAPE_ROW},
+    {"U", "", "", "undo the last change to the points"},
+    {"Y", "", "", "redo what was undone"},
+    {"F", "", "", "fit the whole course in view"},
+    {"Plus, Minus", "", "", "widen or narrow the road at the point"},
+    {"Page Up/Down", "", "", "raise or lower the road at the point"},
+    {"Mouse left", "", "", "click: select the nearest point, drag: move it"},
+    {"Mouse right", "", "", "drag: pan the view"},
+    {"Mouse wheel", "", "", "zoom about the pointer"},
 };
 const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
 
@@ -62,6 +71,13 @@ std::string shell_key_label(int row)
     if (ROW_CONTROLS[row][1] >= 0)
         label += ", " + input_key_label(ROW_CONTROLS[row][1]);
     return label;
+}
+
+bool shell_key_row_editor_only(int row)
+{
+    const KeyRow& k = KEY_TABLE[row];
+    int controlRows = int(sizeof ROW_CONTROLS / sizeof ROW_CONTROLS[0]);
+    return row >= controlRows && !k.intro[0] && !k.race[0] && k.editor[0];
 }
 
 bool shell_is_quit_key(const SDL_keysym& key)
@@ -167,6 +183,10 @@ bool shell_handle_event(const SDL_Event& event)
             return true;
         }
         return false;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return mouse_handle_event(event);
     case SDL_VIDEORESIZE:
         display_resize(event.resize.w, event.resize.h);
         return true;

@@ -31,6 +31,8 @@ extern const int KEY_TABLE_ROWS;
 // A row's key as the game reads it now: a control's row names the key controls.conf
 // gave it ("X" for a brake moved there), the others their own key.
 std::string shell_key_label(int row);
+// The editor's own keys (and the mouse): F1 lists them in the editor only.
+bool shell_key_row_editor_only(int row);
 
 // ---- Events -------------------------------------------------------------------
 // Acts on an event of the shell's own (its keys, focus, window size); false for

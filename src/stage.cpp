@@ -197,6 +197,34 @@ void stage_load_course()
         stage_parse(stageCourseText.c_str(), stageCourseText.size());
 }
 
+// A file name as a shell pattern that matches it alone.
+static std::string stage_literal_pattern(const std::string& name)
+{
+    std::string pattern;
+    for (char c : name) {
+        if (std::strchr("*?[\\", c))
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+void stage_remove_stale_temps()
+{
+    if (stageDumpPath.empty())
+        return;
+    // The temporary file goes beside the file a link names, as the save follows it.
+    std::string target = stageDumpPath;
+    if (char* resolved = realpath(stageDumpPath.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    platform_remove_stale_temps(folder, stage_literal_pattern(name).c_str());
+}
+
 // ---- Derived data -------------------------------------------------------------
 
 float stage_distance(const StagePoint& a, const StagePoint& b)

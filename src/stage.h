@@ -42,6 +42,9 @@ extern std::string stageDumpPath;
 bool stage_choose_course(const std::string& courseFile, std::string* why);
 // Loads the chosen course, or the built-in one when there is none.
 void stage_load_course();
+// Clears what Dumps killed midway left beside the file Dump writes, or beside the
+// file a link there names (platform_remove_stale_temps).
+void stage_remove_stale_temps();
 
 // ---- Loading and saving -------------------------------------------------------
 // Reads "stg1.txt" from the archive (ends the program if it is missing).

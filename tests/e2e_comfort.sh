@@ -34,6 +34,9 @@ geometry() { # the game window's size, "WxH"
 game_window() { # waits for the game's window after a mode change
     e2e_wait_window '^zorvane' 10 || e2e_fail "the game window went: $(cat "$E2E_DIR/game.log")"
 }
+sized() { # WxH: the game has shown a frame in a window of that size
+    e2e_frame && [ "$E2E_SIZE" = "$1" ]
+}
 road_drawn() { # shooter, label: the road is drawn, textured, at the bottom middle
     local w h colour
     IFS=x read -r w h <<<"$(geometry)"
@@ -47,24 +50,22 @@ road_drawn() { # shooter, label: the road is drawn, textured, at the bottom midd
 
 e2e_start "$GAME"
 game_window
-sleep 0.5
 grep -q "controls.conf" "$E2E_DIR/game.log" && e2e_fail "controls.conf refused: $(cat "$E2E_DIR/game.log")"
 e2e_skip_intro
-sleep 6.5 # the fade in and the countdown
-xdotool keydown --window "$E2E_WINDOW" space
-sleep 1.5
-xdotool keyup --window "$E2E_WINDOW" space
+e2e_wait_clock 0 # the fade in and the countdown
+e2e_hold_race space 1500
 
 # Pause: the machine still coasts, so only a stopped clock keeps the picture still.
 shot moving1 0 0 1 1 >/dev/null
-sleep 0.5
+e2e_frames 3
 shot moving2 0 0 1 1 >/dev/null
 cmp -s "$E2E_DIR/moving1.ppm" "$E2E_DIR/moving2.ppm" && e2e_fail "the race stood still before the pause"
 running=$(mean "$(shot running 0 240 640 480)")
 e2e_key p
-sleep 0.3
 paused=$(shot paused1 0 240 640 480 280 220 360 260)
+# Two seconds is what is checked here; the frames drawn meanwhile are what could move.
 sleep 2
+e2e_frames 10
 shot paused2 0 0 1 1 >/dev/null
 cmp -s "$E2E_DIR/paused1.ppm" "$E2E_DIR/paused2.ppm" ||
     e2e_fail "the picture moved during two seconds of pause"
@@ -75,9 +76,8 @@ read -r _ _ _ max <<<"$(tail -n1 <<<"$paused")"
 [ "$max" -ge 200 ] || e2e_fail "no \"Paused\" in the middle (brightest $max)"
 echo "ok: paused picture darkened ($darkened, was $running), \"Paused\" in the middle"
 e2e_key p
-sleep 0.3
 shot resumed1 0 0 1 1 >/dev/null
-sleep 0.5
+e2e_frames 3
 shot resumed2 0 0 1 1 >/dev/null
 cmp -s "$E2E_DIR/resumed1.ppm" "$E2E_DIR/resumed2.ppm" && e2e_fail "P did not resume the race"
 echo "ok: P again drives on"
@@ -85,14 +85,16 @@ echo "ok: P again drives on"
 # Full screen and back: the window takes the whole desktop, then its old size.
 [ "$(geometry)" = "640x480" ] || e2e_fail "the window is $(geometry), not 640x480"
 e2e_key F11
-sleep 1
+e2e_wait "the full screen" 0 sized 1024x768
 game_window
+e2e_frames 2
 [ "$(geometry)" = "1024x768" ] || e2e_fail "full screen is $(geometry), not the desktop's 1024x768"
 echo "ok: F11 went to the full screen, 1024x768"
 road_drawn screen_shot "full screen draws the race"
 e2e_key F11
-sleep 1
+e2e_wait "the window again" 0 sized 640x480
 game_window
+e2e_frames 2
 [ "$(geometry)" = "640x480" ] || e2e_fail "back from full screen the window is $(geometry)"
 echo "ok: F11 again went back to the 640x480 window"
 road_drawn shot "the window draws the race again"
@@ -100,21 +102,12 @@ road_drawn shot "the window draws the race again"
 # The remapped brake: Z no longer holds the tool chooser, X does (Up twice goes
 # from Nop round to Dump, and C applies it).
 e2e_key c
-sleep 0.5
+e2e_wait_mode editor
 e2e_choose_tool Up 2
 e2e_key c
-sleep 0.5
 [ -f "$E2E_DIR/work/data/stg1.txt" ] && e2e_fail "Z still chooses the editor's tool"
-xdotool keydown --window "$E2E_WINDOW" x
-sleep 0.1
-for _ in 1 2; do
-    e2e_key Up 0.15
-    sleep 0.15
-done
-xdotool keyup --window "$E2E_WINDOW" x
-sleep 0.2
+e2e_choose_tool Up 2 x
 e2e_key c
-sleep 0.5
 [ -f "$E2E_DIR/work/data/stg1.txt" ] || e2e_fail "X, the remapped brake, did not choose Dump"
 echo "ok: the brake remapped to X chooses the editor's tool, Z does not"
 

@@ -34,14 +34,11 @@ mkdir -p "$E2E_DIR/work/data"
 echo "the player's old course" >"$E2E_DIR/work/data/stg1.txt"
 e2e_start bash -c 'ulimit -f 1 && exec "$0"' "$GAME"
 e2e_wait_window '^zorvane' 10 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
-sleep 0.5
 e2e_skip_intro
-sleep 1
 e2e_key c # the editor
-sleep 0.3
+e2e_wait_mode editor
 e2e_choose_tool Up 2 # from Nop round to Dump
 e2e_key c
-sleep 0.5
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended during Dump: $(cat "$E2E_DIR/game.log")"
 # "Dump failed!" reaches past where "Dumped..." ends (e2e_game checks that end).
 shot=$("$(dirname "$XCLOSE")/xshot" "$E2E_WINDOW" 112 452 136 470)
@@ -59,7 +56,6 @@ echo "ok: Dump under a file-size limit"
 # The window manager's close request ends the game cleanly.
 e2e_start "$GAME"
 e2e_wait_window '^zorvane' 10 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
-sleep 0.5
 "$XCLOSE" "$E2E_WINDOW" || e2e_fail "could not send the close request"
 e2e_wait_exit 10
 [ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC after the close request: $(cat "$E2E_DIR/game.log")"

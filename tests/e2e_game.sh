@@ -18,7 +18,6 @@ mkdir -p "$E2E_DIR/work/data"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_DIR/audio.raw" SDL_DISKAUDIODELAY=44
 e2e_start "$GAME"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
-sleep 1
 
 shot() { # name, regions... : prints the regions' mean colours, keeps the picture
     "$TOOLS/xshot" "$E2E_WINDOW" --save "$E2E_DIR/$1.ppm" "${@:2}"
@@ -43,20 +42,13 @@ bright() { # label, "R G B MAX"
 # Intro: the first press shows the title screen fully, white around its text.
 e2e_key space
 within "intro title screen is white" "$(shot intro 20 20 200 150)" 235 255
-# Four more presses show the three pictures; two more start the race.
-for _ in 1 2 3 4 5 6; do
-    e2e_key space
-    sleep 0.2
-done
-sleep 2 # past the fade in from black
+# More presses show the three pictures and start the race.
+e2e_skip_intro
+e2e_wait_clock -3000 # past the fade in from black
 within "race sky is black" "$(shot race 0 0 640 120)" 0 25
 within "race road is drawn below" "$(shot race 240 420 400 480)" 30 230
-sleep 5 # through the countdown
-
-xdotool keydown --window "$E2E_WINDOW" space
-sleep 3
-xdotool keyup --window "$E2E_WINDOW" space
-kill -0 "$E2E_PID" || e2e_fail "the game ended while racing"
+e2e_wait_clock 0 # through the countdown
+e2e_hold_race space 3000
 
 # Passes once the region's colour meets the test within the time: the game's
 # moments come when they come on a busy machine.
@@ -81,11 +73,10 @@ wait_for "then counts down again" 8 bright restart-countdown 288 168 352 216
 
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
 e2e_key c
-sleep 0.5
+e2e_wait_mode editor
 bright "editor shows the tool name at the top" "$(shot editor 310 0 360 12)"
 e2e_choose_tool Up 2
 e2e_key c
-sleep 0.5
 [ -f "$E2E_DIR/work/data/stg1.txt" ] || e2e_fail "Dump wrote no data/stg1.txt"
 cmp -s "$E2E_DIR/work/data/stg1.txt" "$SOURCE/data/stg1.txt" ||
     e2e_fail "the dumped course differs from the shipped one"
@@ -97,7 +88,7 @@ within "Dump's message is the short one" "$(shot dumped 112 452 136 470)" 0 10
 # Game: Z with Down goes from Dump to Game; C races the course again.
 e2e_choose_tool Down 1
 e2e_key c
-sleep 2.5
+e2e_wait_clock -3000 # a new race, past its fade in
 within "Game returns to a race" "$(shot race2 240 420 400 480)" 30 230
 
 "$TOOLS/xclose" "$E2E_WINDOW" || e2e_fail "could not send the close request"

@@ -51,12 +51,10 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man
 echo "ok: the launcher, the metainfo (release $version) and the manual page"
 
 # The installed game, started from a folder with nothing of the game in it.
-mkdir -p "$E2E_DIR/elsewhere"
+mkdir -p "$E2E_DIR/work"
 [ "$("$ROOT/usr/bin/zorvane" --version)" = "zorvane $version" ] || e2e_fail "--version"
-(cd "$E2E_DIR/elsewhere" && exec "$ROOT/usr/bin/zorvane") >"$E2E_DIR/game.log" 2>&1 &
-E2E_PID=$!
+e2e_start "$ROOT/usr/bin/zorvane"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
-sleep 0.5
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC: $(cat "$E2E_DIR/game.log")"

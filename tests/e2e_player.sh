@@ -39,12 +39,9 @@ play() { # name, arguments...
     shift
     e2e_start "$GAME" "$@"
     e2e_wait_window '^zorvane' 15 || e2e_fail "$name: no game window: $(cat "$E2E_DIR/game.log")"
-    sleep 0.5
     e2e_skip_intro
-    sleep 5
-    xdotool keydown --window "$E2E_WINDOW" space
-    sleep 2
-    xdotool keyup --window "$E2E_WINDOW" space
+    e2e_wait_clock 0
+    e2e_hold_race space 2000
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: the game ended while racing: $(cat "$E2E_DIR/game.log")"
 }
 quit() { # name
@@ -69,24 +66,30 @@ grep -qF "zorvane: racing the built-in course; Dump writes $SAVED" "$E2E_DIR/gam
     e2e_fail "no line naming the course and the dump: $(cat "$E2E_DIR/game.log")"
 play "edit"
 e2e_key c # the editor
-sleep 0.5
+e2e_wait_mode editor
 e2e_choose_tool Down 3 # Nop to Del
 e2e_key c
-sleep 0.3
 e2e_choose_tool Down 2 # Del to Dump
 e2e_key c
-sleep 0.5
 quit "edit"
 [ -f "$SAVED" ] || e2e_fail "Dump wrote no $SAVED: $(cat "$E2E_DIR/game.log")"
 points=$(grep -c . "$SAVED")
 [ "$points" = 63 ] || e2e_fail "the saved course has $points points, wanted 63 (one deleted)"
 echo "ok: Dump saved the edited course under XDG_DATA_HOME"
 
+# Saves killed midway left temporary files: at start the old ones go, a fresh one
+# (a running copy's save) stays.
+STALE="$SAVED.tmp.12345 $XDG_DATA_HOME/zorvane/records-0123456789abcdef.bin.tmp.12345"
+for f in $STALE "$SAVED.tmp.12346"; do echo "partial" >"$f"; done
+touch -d '2 hours ago' $STALE
 play "restart"
 quit "restart"
 grep -qF "zorvane: racing $SAVED; Dump writes $SAVED" "$E2E_DIR/game.log" ||
     e2e_fail "the saved course was not raced: $(cat "$E2E_DIR/game.log")"
 echo "ok: the saved course is raced at the next start"
+for f in $STALE; do [ ! -e "$f" ] || e2e_fail "the stale $f is still there"; done
+[ -f "$SAVED.tmp.12346" ] || e2e_fail "a fresh temporary file was removed"
+echo "ok: old temporary files of killed saves went at start, a fresh one stayed"
 
 # A course file that gives no race: reported, the built-in course raced instead.
 echo "1 2 3 4 5 6 7 8 9" >"$E2E_DIR/short.txt"

@@ -21,12 +21,8 @@ shot() { # regions... : prints the regions' mean colours and brightest channels
 
 e2e_start "$GAME"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
-sleep 0.5
-for _ in 1 2 3 4 5 6 7; do
-    e2e_key space
-    sleep 0.2
-done
-sleep 2.5 # past the fade in from black
+e2e_skip_intro
+e2e_wait_clock -2500 # past the fade in from black
 # "Best 1'..." at two-thirds size, from (0.4, 0.53) up to 0.6: pixels 448 on, 96 to 112 down.
 read -r _ _ _ max <<<"$(shot 448 96 620 112)"
 [ "$max" -ge 200 ] || e2e_fail "no best time under the race time (brightest $max)"

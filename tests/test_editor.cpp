@@ -3,7 +3,9 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "editor.h"
+#include "history.h"
 #include "input.h"
+#include "mouse.h"
 #include "race.h"
 #include "stage.h"
 #include "support/mixer_log.h"
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +99,8 @@ class Editor : public ::testing::Test
         soundHit = FAKE_HIT;
         soundCountgo = FAKE_COUNTGO;
         editor = EditorState{};
+        mouse = MouseState{};
+        history_clear();
         set_square();
         app_mode_reset();
         editor_enter();
@@ -470,6 +475,491 @@ TEST_F(Editor, EveryToolIsSafeOnACourseOfNoOrOnePoint)
             EXPECT_EQ(editor.point, added ? 1 : 0) << where;
             EXPECT_EQ(stage.count, added ? 2 : points) << where;
         }
+    }
+}
+
+// ---- Undo and redo ---------------------------------------------------------------
+
+// The course's file values and the selection, to compare whole states.
+struct Snapshot {
+    std::vector<std::vector<float>> points;
+    int selected;
+    bool operator==(const Snapshot& o) const
+    {
+        return points == o.points && selected == o.selected;
+    }
+};
+
+static Snapshot snapshot()
+{
+    Snapshot s{{}, editor.point};
+    for (const StagePoint& p : stage.points)
+        s.points.push_back({p.x, p.y, p.z, p.halfWidth, p.aux});
+    EXPECT_EQ(stage.count, int(stage.points.size()));
+    return s;
+}
+
+// A frame with the mouse as given: pointer at (x, y), the left button as held.
+static void step_mouse(float x, float y, bool left)
+{
+    mouse.pressed[MOUSE_LEFT] = left && !mouse.held[MOUSE_LEFT];
+    mouse.held[MOUSE_LEFT] = left;
+    mouse.x = x;
+    mouse.y = y;
+    step(Controls{});
+}
+
+// Each kind of change, from the square with point 2 selected (1 for the drag,
+// where the click selects it).
+struct ChangeCase {
+    const char* name;
+    void (*change)();
+    int selected = 2;
+};
+
+static const ChangeCase CHANGES[] = {
+    {"arrows move",
+     [] {
+         for (int i = 0; i < 12; i++)
+             step_keys({SDLK_RIGHT, SDLK_UP});
+         for (int i = 0; i < 12; i++)
+             step_keys({});
+     }},
+    {"add",
+     [] {
+         editor.tool = TOOL_ADD;
+         step(pressing(BIND_EDIT));
+     }},
+    {"delete",
+     [] {
+         editor.tool = TOOL_DEL;
+         step(pressing(BIND_EDIT));
+     }},
+    {"wider",
+     [] {
+         for (int i = 0; i < 8; i++)
+             step_keys({SDLK_EQUALS});
+         step_keys({});
+     }},
+    {"narrower",
+     [] {
+         for (int i = 0; i < 8; i++)
+             step_keys({SDLK_KP_MINUS});
+         step_keys({});
+     }},
+    {"raise",
+     [] {
+         for (int i = 0; i < 8; i++)
+             step_keys({SDLK_PAGEUP});
+         step_keys({});
+     }},
+    {"lower",
+     [] {
+         for (int i = 0; i < 8; i++)
+             step_keys({SDLK_PAGEDOWN});
+         step_keys({});
+     }},
+    {"mouse drag",
+     [] {
+         // Point 1 (0, -100) shows at (0, 0.3435); dragged a little right and down.
+         step_mouse(0.01f, 0.34f, true);
+         step_mouse(0.05f, 0.30f, true);
+         step_mouse(0.05f, 0.30f, true);
+         step_mouse(0.10f, 0.25f, true);
+         step_mouse(0.10f, 0.25f, false);
+     },
+     1},
+    {"init",
+     [] {
+         editor.tool = TOOL_INIT;
+         step(pressing(BIND_EDIT));
+     }},
+};
+
+TEST_F(Editor, EachChangeUndoesAndRedoesAsOneStep)
+{
+    for (const ChangeCase& k : CHANGES) {
+        set_square();
+        history_clear();
+        editor.tool = TOOL_NOP;
+        editor.point = k.selected;
+        step(Controls{});
+        const Snapshot before = snapshot();
+        k.change();
+        step(Controls{});
+        const Snapshot after = snapshot();
+        ASSERT_FALSE(after == before) << k.name << " changed nothing";
+        ASSERT_EQ(history.undo.size(), 1u) << k.name;
+
+        step_keys({SDLK_u});
+        step_keys({});
+        EXPECT_TRUE(snapshot() == before) << k.name << ": undo";
+        EXPECT_STREQ(editor.message, "Undone...") << k.name;
+        step_keys({SDLK_u});
+        step_keys({});
+        EXPECT_TRUE(snapshot() == before) << k.name << ": a second undo has nothing to undo";
+        EXPECT_STREQ(editor.message, "Nothing to undo") << k.name;
+        step_keys({SDLK_y});
+        step_keys({});
+        EXPECT_TRUE(snapshot() == after) << k.name << ": redo";
+        EXPECT_EQ(stage.totalLength,
+                  [&] {
+                      float sum = 0;
+                      for (const StagePoint& p : stage.points)
+                          sum += p.segLength;
+                      return sum;
+                  }())
+            << k.name << ": derived again";
+    }
+}
+
+TEST_F(Editor, ANewChangeForgetsWhatWasUndoneAndDumpAndGameAreNoChanges)
+{
+    ASSERT_EQ(mkdir("/tmp/zorvane_editor_history", 0755) == 0 || errno == EEXIST, true);
+    stageDumpPath = "/tmp/zorvane_editor_history/stg1.txt";
+    editor.tool = TOOL_ADD;
+    step(pressing(BIND_EDIT));
+    step(Controls{});
+    step(pressing(BIND_EDIT));
+    ASSERT_EQ(stage.count, 6);
+    step_keys({SDLK_u});
+    step_keys({});
+    ASSERT_EQ(stage.count, 5);
+    editor.tool = TOOL_DEL;
+    step(pressing(BIND_EDIT));
+    step_keys({SDLK_y});
+    step_keys({});
+    EXPECT_STREQ(editor.message, "Nothing to redo");
+    EXPECT_EQ(stage.count, 4);
+
+    editor.tool = TOOL_DUMP;
+    step(pressing(BIND_EDIT));
+    editor.tool = TOOL_GAME;
+    step(Controls{});
+    step(pressing(BIND_EDIT));
+    ASSERT_EQ(gameMode, GAME_MODE_RACE);
+    app_change_mode(MODE_CHANGE_EDITOR);
+    step_keys({SDLK_u});
+    step_keys({});
+    EXPECT_EQ(stage.count, 5) << "the delete is undone, past the dump and the race";
+    stageDumpPath = STAGE_DUMP_PATH;
+    std::remove("/tmp/zorvane_editor_history/stg1.txt");
+    rmdir("/tmp/zorvane_editor_history");
+}
+
+TEST_F(Editor, KeepsAtLeastAHundredStepsAndForgetsTheOldest)
+{
+    // Each move is its own step: the arrow goes back to rest in between.
+    const int moves = HISTORY_STEPS + 10;
+    ASSERT_GE(HISTORY_STEPS, 100);
+    std::vector<float> xs;
+    for (int i = 0; i < moves; i++) {
+        xs.push_back(stage.points[0].x);
+        Controls right = {};
+        right.steer = 1;
+        step(right);
+        step(Controls{});
+    }
+    ASSERT_EQ(stage.points[0].x, float(moves));
+    for (int i = 0; i < HISTORY_STEPS; i++) {
+        step_keys({SDLK_u});
+        step_keys({});
+        ASSERT_EQ(stage.points[0].x, xs[size_t(moves - 1 - i)]) << "undo " << i;
+    }
+    step_keys({SDLK_u});
+    step_keys({});
+    EXPECT_STREQ(editor.message, "Nothing to undo");
+    EXPECT_EQ(stage.points[0].x, xs[moves - HISTORY_STEPS]) << "the oldest steps are gone";
+}
+
+TEST_F(Editor, AHeldArrowIsOneStepAndAPauseStartsAnother)
+{
+    // Held, the key ramps the move up; released, the move ramps down over a few
+    // updates: all one step. Another point, or a rest, begins the next.
+    for (int i = 0; i < 40; i++)
+        step_keys({SDLK_RIGHT});
+    for (int i = 0; i < 3; i++)
+        step_keys({SDLK_LEFT, SDLK_DOWN}); // a turn while still moving
+    for (int i = 0; i < 15; i++)
+        step_keys({});
+    EXPECT_EQ(history.undo.size(), 1u);
+    for (int i = 0; i < 5; i++)
+        step_keys({SDLK_RIGHT});
+    for (int i = 0; i < 15; i++)
+        step_keys({});
+    EXPECT_EQ(history.undo.size(), 2u);
+    step_keys({SDLK_SPACE});
+    for (int i = 0; i < 5; i++)
+        step_keys({SDLK_DOWN});
+    EXPECT_EQ(history.undo.size(), 3u) << "the next point";
+    for (int i = 0; i < 15; i++)
+        step_keys({});
+    for (int i = 0; i < 3; i++) {
+        step_keys({SDLK_u});
+        step_keys({});
+    }
+    EXPECT_EQ(stage.points[0].x, 0);
+    EXPECT_EQ(stage.points[0].z, 0);
+    EXPECT_EQ(stage.points[1].z, -100);
+}
+
+TEST_F(Editor, UndoAndRedoOnTheGamepadAndNotOnAKeyAControlHas)
+{
+    static Uint8 buttons[8];
+    std::fill(buttons, buttons + 8, 0);
+    JoystickCalls saved = joystickCalls;
+    joystickCalls = {[] {}, [](SDL_Joystick*, int b) -> Uint8 { return b < 8 ? buttons[b] : 0; },
+                     [](SDL_Joystick*, int) -> Sint16 { return 0; },
+                     [](SDL_Joystick*, int) -> Uint8 { return 0; }};
+    input_attach_gamepad(reinterpret_cast<SDL_Joystick*>(0x1));
+    Controls right = {};
+    right.steer = 1;
+    step(right);
+    step(Controls{});
+    buttons[4] = 1;
+    step_keys({});
+    buttons[4] = 0;
+    step_keys({});
+    EXPECT_EQ(stage.points[0].x, 0) << "button 4 undoes";
+    buttons[5] = 1;
+    step_keys({});
+    buttons[5] = 0;
+    step_keys({});
+    EXPECT_EQ(stage.points[0].x, 1) << "button 5 redoes";
+    input_attach_gamepad(nullptr);
+    joystickCalls = saved;
+
+    // controls.conf gave U to the brake: U chooses tools and undoes nothing.
+    bindings[BIND_BRAKE].code = SDLK_u;
+    step_keys({SDLK_u});
+    step_keys({});
+    EXPECT_EQ(stage.points[0].x, 1);
+}
+
+// ---- The mouse ---------------------------------------------------------------------
+
+struct View {
+    float pan0, pan1, height;
+};
+
+// The camera as the picture has it: 800 above the origin, 40 degrees high, 4:3.
+static void project(const View& v, float x, float y, float z, float* sx, float* sy)
+{
+    float depth = 800 - (y + v.height);
+    float t = std::tan(20 * float(M_PI) / 180);
+    *sx = (x + v.pan0) / (depth * t * 4 / 3);
+    *sy = -(z + v.pan1) / (depth * t);
+}
+
+static const View VIEWS[] = {
+    {0, 0, 0}, {50, -30, 0}, {0, 0, 400}, {-213, -25, -120}, {-60, 60, 650},
+};
+
+TEST_F(Editor, AClickSelectsTheNearestPointAndADragMovesItOverTheGround)
+{
+    for (const View& v : VIEWS) {
+        for (int target : {0, 2, 3}) {
+            set_square();
+            history_clear();
+            editor.pan[0] = v.pan0;
+            editor.pan[1] = v.pan1;
+            editor.panHeight = v.height;
+            editor.tool = TOOL_NOP;
+            editor.point = 1;
+            const StagePoint p = stage.points[target];
+            float sx, sy;
+            project(v, p.x, p.y, p.z, &sx, &sy);
+            // Off the point by a little, nearer to it than to any other.
+            step_mouse(sx + 0.01f, sy - 0.01f, true);
+            EXPECT_EQ(editor.point, target) << v.pan0 << " " << v.height << " " << target;
+            step_mouse(sx + 0.11f, sy - 0.06f, true);
+            step_mouse(sx + 0.11f, sy - 0.06f, false);
+            float nx, ny;
+            const StagePoint& q = stage.points[target];
+            project(v, q.x, q.y, q.z, &nx, &ny);
+            EXPECT_NEAR(nx, sx + 0.1f, 1e-4f) << "the point follows the pointer";
+            EXPECT_NEAR(ny, sy - 0.05f, 1e-4f);
+            EXPECT_EQ(q.y, p.y);
+            EXPECT_EQ(q.halfWidth, p.halfWidth);
+            EXPECT_EQ(history.undo.size(), 1u);
+            for (int i = 0; i < 4; i++)
+                if (i != target)
+                    EXPECT_EQ(stage.points[i].x, (i == 2 || i == 3) ? 100 : 0) << i;
+        }
+    }
+}
+
+TEST_F(Editor, TheWheelZoomsAboutThePointerAndARightDragPans)
+{
+    for (const View& v : VIEWS) {
+        editor.pan[0] = v.pan0;
+        editor.pan[1] = v.pan1;
+        editor.panHeight = v.height;
+        float gx, gz;
+        ASSERT_TRUE(editor_ground_at(0.4f, -0.3f, 0, &gx, &gz));
+        mouse.x = 0.4f;
+        mouse.y = -0.3f;
+        mouse.wheel = 1;
+        step(Controls{});
+        View now = {editor.pan[0], editor.pan[1], editor.panHeight};
+        EXPECT_LT(800 - now.height, 800 - v.height) << "nearer";
+        float sx, sy;
+        project(now, gx, 0, gz, &sx, &sy);
+        EXPECT_NEAR(sx, 0.4f, 1e-4f) << v.pan0 << " " << v.height;
+        EXPECT_NEAR(sy, -0.3f, 1e-4f);
+        EXPECT_EQ(mouse.wheel, 0) << "the notch is used once";
+
+        mouse.pressed[MOUSE_RIGHT] = mouse.held[MOUSE_RIGHT] = 1;
+        step(Controls{});
+        mouse.x = -0.2f;
+        mouse.y = 0.5f;
+        step(Controls{});
+        mouse.held[MOUSE_RIGHT] = 0;
+        step(Controls{});
+        project({editor.pan[0], editor.pan[1], editor.panHeight}, gx, 0, gz, &sx, &sy);
+        EXPECT_NEAR(sx, -0.2f, 1e-4f) << "the ground goes with the pointer";
+        EXPECT_NEAR(sy, 0.5f, 1e-4f);
+        EXPECT_EQ(editor.panHeight, now.height);
+        EXPECT_EQ(stage.points[0].x, 0);
+        EXPECT_TRUE(history.undo.empty()) << "the view is no change to the course";
+    }
+}
+
+// Every corner of every point's road (and rails) inside the picture; returns the
+// largest distance from the centre across or up.
+static float course_extent(const View& v)
+{
+    float widest = 0;
+    for (const StagePoint& p : stage.points)
+        for (float cx : {-1, 1})
+            for (float cz : {-1, 1}) {
+                float m = p.halfWidth + 2, sx, sy;
+                project(v, p.x + cx * m, p.y, p.z + cz * m, &sx, &sy);
+                widest = std::max({widest, std::fabs(sx), std::fabs(sy)});
+            }
+    return widest;
+}
+
+static View view_now()
+{
+    return {editor.pan[0], editor.pan[1], editor.panHeight};
+}
+
+TEST_F(Editor, OpeningFitsACourseOutOfViewAndKeepsAViewThatShowsItAll)
+{
+    // Far to the right and raised: the unpanned view misses it.
+    set_course({{500, 0}, {500, -300}, {900, -300}, {900, 0}});
+    stage.points[2].y = 150;
+    stage_derive();
+    editor.pan[0] = editor.pan[1] = editor.panHeight = 0;
+    ASSERT_GT(course_extent(view_now()), 1);
+    editor_enter();
+    float extent = course_extent(view_now());
+    EXPECT_LE(extent, 0.9f + 1e-4f) << "clear of the texts";
+    EXPECT_GE(extent, 0.85f) << "and as large as that allows";
+
+    // The square fits the view left by the Pan tool: it stays.
+    set_square();
+    const View kept = {10, -5, 20};
+    editor.pan[0] = kept.pan0;
+    editor.pan[1] = kept.pan1;
+    editor.panHeight = kept.height;
+    editor_enter();
+    EXPECT_EQ(editor.pan[0], kept.pan0);
+    EXPECT_EQ(editor.pan[1], kept.pan1);
+    EXPECT_EQ(editor.panHeight, kept.height);
+
+    // F fits it all the same, centred: the square's middle at the picture's.
+    step_keys({SDLK_f});
+    step_keys({});
+    float sx, sy;
+    project(view_now(), 50, 1, -50, &sx, &sy);
+    EXPECT_NEAR(sx, 0, 1e-5f);
+    EXPECT_NEAR(sy, 0, 1e-5f);
+    EXPECT_NEAR(course_extent(view_now()), 0.9f, 1e-4f);
+    EXPECT_TRUE(history.undo.empty()) << "the view is no change to the course";
+}
+
+TEST_F(Editor, WidthAndHeightKeysKeepToTheirBoundsAndShowTheValue)
+{
+    struct Case {
+        int tool;
+        SDLKey key;
+        int updates;
+        float halfWidth, y; // after; 12 and 1 before
+        const char* message;
+    };
+    const Case cases[] = {
+        {TOOL_NOP, SDLK_EQUALS, 8, 14, 1, "Road width 28.0"},
+        {TOOL_ADD, SDLK_KP_PLUS, 400, 50, 1, "Road width 100.0"},
+        {TOOL_DEL, SDLK_MINUS, 40, 6, 1, "Road width 12.0"},
+        {TOOL_NOP, SDLK_PAGEUP, 8, 12, 3, "Height 3.0"},
+        {TOOL_NOP, SDLK_PAGEDOWN, 1000, 12, -200, "Height -200.0"},
+        {TOOL_NOP, SDLK_PAGEUP, 1000, 12, 200, "Height 200.0"},
+        {TOOL_PAN, SDLK_EQUALS, 8, 12, 1, nullptr},
+        {TOOL_INIT, SDLK_PAGEUP, 8, 12, 1, nullptr},
+    };
+    for (const Case& k : cases) {
+        set_square();
+        editor.tool = k.tool;
+        editor.point = 1;
+        editor.message = nullptr;
+        for (int i = 0; i < k.updates; i++)
+            step_keys({k.key});
+        EXPECT_EQ(stage.points[1].halfWidth, k.halfWidth) << k.key << " " << k.updates;
+        EXPECT_EQ(stage.points[1].y, k.y) << k.key << " " << k.updates;
+        EXPECT_STREQ(editor.message, k.message) << k.key << " " << k.updates;
+        EXPECT_EQ(stage.points[0].halfWidth, 12);
+    }
+    // The chooser held shuts them off as it does the arrows.
+    set_square();
+    editor.point = 1;
+    for (int i = 0; i < 8; i++)
+        step_keys({SDLK_z, SDLK_EQUALS});
+    EXPECT_EQ(stage.points[1].halfWidth, 12);
+}
+
+TEST_F(Editor, GameRacesAFaultyCourseAndSaysWhatIsWrong)
+{
+    struct Case {
+        int height; // of point 2
+        const char* note;
+    };
+    const Case cases[] = {{1, ""}, {200, "Too steep from point 1 to 2"}};
+    for (const Case& k : cases) {
+        set_square();
+        stage.points[2].y = float(k.height);
+        stage_derive();
+        app_mode_reset();
+        editor_enter();
+        editor.tool = TOOL_GAME;
+        step(pressing(BIND_EDIT));
+        EXPECT_EQ(gameMode, GAME_MODE_RACE) << k.height;
+        EXPECT_STREQ(editor.raceNote, k.note);
+    }
+}
+
+TEST(Mouse, WindowPixelsBecomePictureUnits)
+{
+    struct Case {
+        int x, y;
+        Viewport view;
+        int windowHeight;
+        float px, py;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0, 640, 480}, 480, -1 + 1 / 640.0f, 1 - 1 / 480.0f},
+        {639, 479, {0, 0, 640, 480}, 480, 1 - 1 / 640.0f, -1 + 1 / 480.0f},
+        {320, 240, {0, 0, 640, 480}, 480, 1 / 640.0f, -1 / 480.0f},
+        {180, 0, {180, 0, 640, 480}, 480, -1 + 1 / 640.0f, 1 - 1 / 480.0f}, // bars beside
+        {0, 100, {0, 100, 640, 480}, 680, -1 + 1 / 640.0f, 1 - 1 / 480.0f}, // bars above
+        {100, 240, {180, 0, 640, 480}, 480, -1.25f + 1 / 640.0f, -1 / 480.0f},
+    };
+    for (const Case& k : cases) {
+        float px, py;
+        mouse_picture_pos(k.x, k.y, k.view, k.windowHeight, &px, &py);
+        EXPECT_NEAR(px, k.px, 1e-6f) << k.x << " " << k.y;
+        EXPECT_NEAR(py, k.py, 1e-6f) << k.x << " " << k.y;
     }
 }
 

@@ -129,6 +129,9 @@ class EditorView : public AssetScreen
         editor.tool = TOOL_DUMP;
         app_mode_reset();
         editor_enter();
+        // Opening fits the view to the course; these pictures are of the view
+        // with no pan and no zoom.
+        editor.pan[0] = editor.pan[1] = editor.panHeight = 0;
     }
     // The frame-start state of every frame, then the editor's picture.
     static std::vector<uint8_t> draw()

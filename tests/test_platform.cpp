@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -81,6 +83,57 @@ TEST(PlayerFiles, FoldersAreMadeWithTheirParentsAndReadsAreBounded)
         EXPECT_EQ(platform_read_file(c.path, c.limit, &bytes, &why), c.read) << c.path;
         EXPECT_EQ(bytes, c.read ? "12345" : "untouched") << c.path;
         EXPECT_EQ(why.empty(), c.read) << c.path;
+    }
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// Saves killed midway leave "<name>.tmp.<pid>" behind; at start the old ones of the
+// game's own files go, and nothing else.
+TEST(PlayerFiles, StaleTemporaryFilesOfOurOwnFilesAreRemoved)
+{
+    char pattern[] = "/tmp/zorvane_platform_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    enum Kind { FILE_, FOLDER, LINK };
+    struct Case {
+        const char* name;
+        Kind kind;
+        long age; // s
+        bool removed;
+    };
+    const long OLD = STALE_TEMP_SECONDS + 60, NEW = STALE_TEMP_SECONDS - 60;
+    const Case cases[] = {
+        {"stg1.txt.tmp.123", FILE_, OLD, true},
+        {"stg1.txt.tmp.124", FILE_, NEW, false}, // a running copy may be saving
+        {"records-0123456789abcdef.bin.tmp.7", FILE_, OLD, true},
+        {"records-0123456789abcdef.bin", FILE_, OLD, false},
+        {"stg1.txt", FILE_, OLD, false},
+        {"stg1.txt.tmp.", FILE_, OLD, false},
+        {"stg1.txt.tmp.12a", FILE_, OLD, false},
+        {"notes.txt.tmp.5", FILE_, OLD, false},
+        {".tmp.5", FILE_, OLD, false},
+        {"stg1.txt.tmp.88", FOLDER, OLD, false},
+        {"stg1.txt.tmp.99", LINK, OLD, false},
+    };
+    time_t now = std::time(nullptr);
+    for (const Case& c : cases) {
+        std::string path = dir + "/" + c.name;
+        if (c.kind == FILE_)
+            std::ofstream(path) << "x";
+        else if (c.kind == FOLDER)
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        else
+            ASSERT_EQ(symlink("stg1.txt", path.c_str()), 0);
+        struct timeval times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+        ASSERT_EQ(lutimes(path.c_str(), times), 0) << c.name;
+    }
+    EXPECT_EQ(platform_remove_stale_temps(dir, "stg1.txt"), 1);
+    EXPECT_EQ(platform_remove_stale_temps(dir, "records-*.bin"), 1);
+    EXPECT_EQ(platform_remove_stale_temps(dir + "/missing", "stg1.txt"), 0);
+    for (const Case& c : cases) {
+        struct stat st;
+        EXPECT_EQ(lstat((dir + "/" + c.name).c_str(), &st) != 0, c.removed) << c.name;
     }
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

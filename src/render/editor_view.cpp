@@ -15,13 +15,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-static const double EDITOR_FOV_DEG = 40;       // vertical field of view
 static const double EDITOR_NEAR = 1;           // world units
 static const double EDITOR_FAR = 5000;         // world units
-static const double EDITOR_EYE_HEIGHT = 800;   // world units above the origin
 static const float OVERLAY_TEXT_SCALE = 0.05f; // glyph cell in device units
 static const float TOOL_NAME_ROW = 19;         // cells up: the top 12 pixel rows
 static const float MESSAGE_CORNER = -19;       // cells left and down
+static const Uint32 RACE_NOTE_FADE_MS = 1000;  // the race's note fades over its last second
 static const int CHOOSER_BLINK_PERIOD = 20;    // updates; the name hides for the second half
 
 // Straight down on the origin, world -z up the screen and +x to the right; the
@@ -49,20 +48,25 @@ static void editor_view_tool_name()
     glPopMatrix();
 }
 
-// Opaque at first, fading out over the message's last second.
-static void editor_view_message()
+// A message at the bottom left, faded by alpha.
+static void editor_view_corner_text(const char* text, float alpha)
 {
-    if (!editor.message)
-        return;
-    float alpha = editor.messageTime < 1 ? editor.messageTime : 1;
     glPushMatrix();
     glScalef(OVERLAY_TEXT_SCALE, OVERLAY_TEXT_SCALE, 1);
     glTranslatef(MESSAGE_CORNER, MESSAGE_CORNER, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, alpha);
-    text_draw(editor.message);
+    text_draw(text);
     glPopMatrix();
+}
+
+// Opaque at first, fading out over the message's last second.
+static void editor_view_message()
+{
+    if (!editor.message)
+        return;
+    editor_view_corner_text(editor.message, editor.messageTime < 1 ? editor.messageTime : 1);
 }
 
 void render_editor()
@@ -72,4 +76,14 @@ void render_editor()
     render_overlay_space();
     editor_view_tool_name();
     editor_view_message();
+}
+
+void render_editor_race_note()
+{
+    // Unsigned: right across the tick counter's wrap.
+    Uint32 left = editor.raceNoteUntil - platform_ticks();
+    if (!editor.raceNote[0] || left > EDITOR_RACE_NOTE_MS)
+        return;
+    float alpha = left < RACE_NOTE_FADE_MS ? float(left) / RACE_NOTE_FADE_MS : 1;
+    editor_view_corner_text(editor.raceNote, alpha);
 }

@@ -3,3 +3,6 @@
 #pragma once
 
 void render_editor();
+// Over a race the editor's Game started: what is wrong with the course, for a few
+// seconds at the bottom left.
+void render_editor_race_note();

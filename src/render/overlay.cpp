@@ -2,6 +2,7 @@
 // overlay.cpp: "Paused", the key table and "Sound off/on" over the current view.
 #include "render/overlay.h"
 
+#include "mode.h"
 #include "render/render.h"
 #include "render/text.h"
 #include "shell.h"
@@ -60,14 +61,32 @@ static float overlay_key_row(int index, float y)
     return y - TABLE_GAP * TABLE_SIZE;
 }
 
+// In the editor, the editor's keys alone, one line each: more of them than fit
+// with the other modes' lines.
+static float overlay_editor_key_row(int index, float y)
+{
+    const KeyRow& row = KEY_TABLE[index];
+    if (!row.editor[0])
+        return y;
+    const float textX = TABLE_LEFT + TABLE_TEXT_COLUMN * TEXT_ADVANCE * TABLE_SIZE;
+    overlay_text(TABLE_SIZE, TABLE_LEFT, y, shell_key_label(index).c_str());
+    overlay_text(TABLE_SIZE, textX, y, row.editor);
+    return y - TABLE_LINE * TABLE_SIZE;
+}
+
 static void overlay_key_table()
 {
     hud_fade(TABLE_VEIL);
     glEnable(GL_TEXTURE_2D);
-    overlay_centred(PAUSED_SIZE, TABLE_TOP, "Keys");
+    bool editing = gameMode == GAME_MODE_EDITOR;
+    overlay_centred(PAUSED_SIZE, TABLE_TOP, editing ? "Editor keys" : "Keys");
     float y = TABLE_TOP - 2 * PAUSED_SIZE;
-    for (int i = 0; i < KEY_TABLE_ROWS; i++)
-        y = overlay_key_row(i, y);
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        if (editing)
+            y = overlay_editor_key_row(i, y);
+        else if (!shell_key_row_editor_only(i))
+            y = overlay_key_row(i, y);
+    }
 }
 
 void overlay_draw()

@@ -155,6 +155,7 @@ static void render_race()
     }
     render_overlay_space();
     hud_draw();
+    render_editor_race_note();
 }
 
 void render_frame()

@@ -195,6 +195,22 @@ static bool scene_editor()
     return true;
 }
 
+// The editor as a first visit opens it: the whole course fitted to the view.
+static bool scene_editor_fit()
+{
+    new_race();
+    app_mode_reset();
+    editor = EditorState{};
+    editor_enter();
+    for (int i = 0; i < 5; i++) {
+        input_update();
+        frameIndex++;
+        editor_step(FRAME_SECONDS);
+        render_frame();
+    }
+    return true;
+}
+
 static bool scene_intro_at(float clock)
 {
     new_race();
@@ -226,6 +242,7 @@ const PictureScene PICTURE_SCENES[] = {
     {"race-start.png", false, scene_start},
     {"race-finish-black.png", false, scene_finish_black},
     {"intro-black.png", false, scene_intro_black},
+    {"editor-fit.png", false, scene_editor_fit},
 };
 const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
 
