@@ -22,12 +22,18 @@ zorvane.frameDone = function(startMs) {
   if (zorvane.frameStarts.length >= 4096) zorvane.frameStarts.shift();
   zorvane.frameStarts.push(startMs);
   if (zorvane.captures.length) zorvane.readFrame(zorvane.captures.splice(0));
+  zorvane.waiting.splice(0).forEach(function(resolve) { resolve(); });
   if (Module['onFrame']) Module['onFrame']();
 };
 
 // The next frame as drawn, for tests and figures: resolves to {width, height,
 // rgb}, rgb in base64 with the top row first.
 zorvane.captures = [];
+zorvane.waiting = [];
+// Resolves once the next frame has been drawn.
+zorvane.nextFrame = function() {
+  return new Promise(function(resolve) { zorvane.waiting.push(resolve); });
+};
 zorvane.capture = function() {
   return new Promise(function(resolve) { zorvane.captures.push(resolve); });
 };

@@ -92,11 +92,19 @@ async function intro(page) {
 const MODE_RACE = 1, MODE_EDITOR = 2, MODE_INTRO = 3;
 const STATE = 'Module.zorvane.state';
 
-// The first frame at or after the race clock t (s); under software GL frames and
-// keys can be slow, so the test follows the game's clock, not its own.
-async function shotAtRaceClock(page, name, t) {
-  await page.waitFor(STATE + '.mode === ' + MODE_RACE + ' && ' + STATE + '.raceClock >= ' + t, 15000);
-  return shot(page, name);
+// The first frames at or after the race clocks ts (s), named names; taken by the
+// page itself, frame by frame, so that a slow machine's round trips to the test
+// cannot let the moments pass.
+async function shotsAtRaceClock(page, names, ts) {
+  await page.waitFor(STATE + '.mode === ' + MODE_RACE, 15000);
+  const pictures = await page.evaluate('(async ts => { const z = Module.zorvane, out = []; ' +
+      'for (const t of ts) { while (z.state.raceClock < t) await z.nextFrame(); ' +
+      'out.push(await z.capture()); } return out; })(' + JSON.stringify(ts) + ')');
+  return pictures.map((p, i) => {
+    const picture = {width: p.width, height: p.height, rgb: Buffer.from(p.rgb, 'base64'), state: p.state};
+    fs.writeFileSync(path.join(outDir, names[i] + '.ppm'), ppm(picture));
+    return picture;
+  });
 }
 
 async function race(page) {
@@ -105,10 +113,9 @@ async function race(page) {
   // from its countdown.
   await page.key('r');
   await page.waitFor(STATE + '.raceClock < -3', 5000);
-  const first = await shotAtRaceClock(page, 'race', -2.9);
+  const [first, second] = await shotsAtRaceClock(page, ['race', 'race-countdown-next'], [-2.9, -1.9]);
   within('race sky is black', first, [0, 0, 640, 120], 0, 25);
   within('race road is drawn below', first, [240, 420, 400, 480], 30, 230);
-  const second = await shotAtRaceClock(page, 'race-countdown-next', -1.9);
   const clocks = first.state.raceClock.toFixed(2) + ' s, ' + second.state.raceClock.toFixed(2) + ' s';
   // "3" stands from -3 s to -2 s; the second picture shows "2" or "1".
   check('both pictures fall in the countdown, on different numbers',
