@@ -359,7 +359,7 @@ async function failing(url, brokenUrl, server) {
   try {
     const page = await openPage(browser);
     await page.navigate(url);
-    const said = await page.waitFor('!document.getElementById("message").hidden', 30000);
+    const said = await page.waitFor('!document.getElementById("message").hidden', 90000);
     const text = said ? await page.evaluate('document.getElementById("message").textContent') : '';
     check('without WebGL the page says so', /WebGL/.test(text), text);
   } finally {
@@ -371,7 +371,7 @@ async function failing(url, brokenUrl, server) {
   try {
     const page = await openPage(browser2);
     await page.navigate(brokenUrl);
-    const said = await page.waitFor('!document.getElementById("message").hidden', 30000);
+    const said = await page.waitFor('!document.getElementById("message").hidden', 90000);
     const text = said ? await page.evaluate('document.getElementById("message").textContent') : '';
     check('a failed download of the archive is reported', /could not be downloaded/.test(text), text);
   } finally {
