@@ -38,12 +38,22 @@ zorvane.capture = function() {
   return new Promise(function(resolve) { zorvane.captures.push(resolve); });
 };
 
-// Reads the frame just drawn: the browser has not shown or cleared it yet.
+// Reads the frame just drawn: the browser has not shown or cleared it yet. The
+// pixels are encoded later, off the frame's path.
 zorvane.readFrame = function(waiting) {
   var gl = Module['ctx'];
   var width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
   var rgba = new Uint8Array(width * height * 4);
   gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+  var raw = {width: width, height: height, rgba: rgba,
+             state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock}};
+  waiting.forEach(function(resolve) { resolve(raw); });
+};
+
+// A frame read by readFrame as {width, height, rgb, state}, rgb in base64 with the
+// top row first.
+zorvane.encode = function(raw) {
+  var width = raw.width, height = raw.height, rgba = raw.rgba;
   var rgb = new Uint8Array(width * height * 3);
   for (var y = 0; y < height; y++) {
     for (var x = 0; x < width; x++) {
@@ -56,9 +66,7 @@ zorvane.readFrame = function(waiting) {
   var text = '';
   for (var i = 0; i < rgb.length; i += 0x8000)
     text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-  var picture = {width: width, height: height, rgb: btoa(text),
-                 state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock}};
-  waiting.forEach(function(resolve) { resolve(picture); });
+  return {width: width, height: height, rgb: btoa(text), state: raw.state};
 };
 Module['zorvane'] = zorvane;
 

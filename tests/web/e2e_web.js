@@ -64,9 +64,7 @@ const COUNTDOWN_DIGIT = [288, 168, 352, 216]; // where "3", "2" and "1" stand
 // Space through the intro's screens to the race; returns the last picture, fully
 // shown from 13 s to 16 s. The intro also moves on by itself, which under load can
 // be as fast as the keys: the test follows the game's mode, not a count of keys.
-async function intro(page) {
-  await sleep(300);
-  const title = await shot(page, 'intro');
+async function intro(page, title) {
   check('the game starts with the intro', title.state.mode === MODE_INTRO);
   within('intro title screen is white', title, [20, 20, 200, 150], 235, 255);
   check('the audio runs after the first key',
@@ -99,7 +97,7 @@ async function shotsAtRaceClock(page, names, ts) {
   await page.waitFor(STATE + '.mode === ' + MODE_RACE, 15000);
   const pictures = await page.evaluate('(async ts => { const z = Module.zorvane, out = []; ' +
       'for (const t of ts) { while (z.state.raceClock < t) await z.nextFrame(); ' +
-      'out.push(await z.capture()); } return out; })(' + JSON.stringify(ts) + ')');
+      'out.push(await z.captureRaw()); } return out.map(z.encode); })(' + JSON.stringify(ts) + ')');
   return pictures.map((p, i) => {
     const picture = {width: p.width, height: p.height, rgb: Buffer.from(p.rgb, 'base64'), state: p.state};
     fs.writeFileSync(path.join(outDir, names[i] + '.ppm'), ppm(picture));
@@ -209,10 +207,17 @@ async function startScreen(page, server) {
   // The intro's first Space, held from the start: a press in its first second
   // shows the title, a later one the next screen.
   await page.keyDown(' ');
-  check('the first key starts the game', await page.waitFor(FIRST_FRAME, 60000));
-  await page.frames(3, 80);
+  const started = await page.waitFor(FIRST_FRAME, 60000);
+  check('the first key starts the game', started);
+  if (!started) return null;
+  // The title from 1 s to 4 s of the intro, taken by the page a few frames on.
+  const p = await page.evaluate('(async () => { const z = Module.zorvane; ' +
+      'for (let i = 0; i < 3; i++) await z.nextFrame(); return z.encode(await z.captureRaw()); })()');
   await page.keyUp(' ');
   await page.frames(2, 0);
+  const title = {width: p.width, height: p.height, rgb: Buffer.from(p.rgb, 'base64'), state: p.state};
+  fs.writeFileSync(path.join(outDir, 'intro.ppm'), ppm(title));
+  return title;
 }
 
 // The README's key table as rows of four cells.
@@ -534,11 +539,11 @@ async function main() {
     if (measure) await measureLoads(browser);
     const page = await openPage(browser);
     await page.navigate(base);
-    await startScreen(page, server);
+    const title = await startScreen(page, server);
     if (!(await page.evaluate(FIRST_FRAME))) return;
     console.log('figure: page load to first frame ' +
                 (await page.evaluate('Module.zorvane.firstFrameMs')).toFixed(0) + ' ms');
-    const picture = await intro(page);
+    const picture = await intro(page, title);
     const raceShot = await race(page);
     if (measure) {
       const f = await framePeriods(page);
