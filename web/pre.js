@@ -27,15 +27,18 @@ zorvane.frameDone = function(startMs) {
 };
 
 // The next frame as drawn, for tests and figures: resolves to {width, height,
-// rgb}, rgb in base64 with the top row first.
+// rgb, state} (see encode); captureRaw to the pixels as read.
 zorvane.captures = [];
 zorvane.waiting = [];
 // Resolves once the next frame has been drawn.
 zorvane.nextFrame = function() {
   return new Promise(function(resolve) { zorvane.waiting.push(resolve); });
 };
-zorvane.capture = function() {
+zorvane.captureRaw = function() {
   return new Promise(function(resolve) { zorvane.captures.push(resolve); });
+};
+zorvane.capture = function() {
+  return zorvane.captureRaw().then(zorvane.encode);
 };
 
 // Reads the frame just drawn: the browser has not shown or cleared it yet. The
