@@ -1,23 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// fuzz_records.cpp: the records and ghost reader over arbitrary bytes, and the
-// ghost replay of whatever it accepts. Each input is read as it is and again with
-// its checksum made right, so the fuzzer reaches the checks behind the checksum.
+// fuzz_records.cpp: the records, ghost and tape reader over arbitrary bytes, the
+// ghost replay and the tape's race replay of whatever it accepts. Each input is
+// read as it is and again with its checksums made right (the tape's, when the
+// header's length finds one, and the file's), so the fuzzer reaches the checks
+// behind them.
 #include "records.h"
+#include "stage.h"
+#include "tape.h"
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+// A small course to replay tapes on: the replay does not need the file's.
+static const char SQUARE[] = "0 0 0 20 0 0 0 0 0\n0 0 -300 20 0 0 0 0 0\n"
+                             "-300 0 -300 20 0 0 0 0 0\n-300 0 0 20 0 0 0 0 0\n";
+
+static uint32_t fuzz_get32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+// The last four bytes of bytes[from, to) made the CRC-32 of those before them.
+static void fuzz_seal(std::string* bytes, size_t from, size_t to)
+{
+    if (to < from + 4 || to > bytes->size())
+        return;
+    uint32_t crc = uint32_t(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes->data() + from), uInt(to - from - 4)));
+    for (int i = 0; i < 4; i++)
+        (*bytes)[to - 4 + i] = char((crc >> (8 * i)) & 0xff);
+}
 
 static void fuzz_read(const std::string& bytes)
 {
     // The file's own digest, so inputs get past that check.
-    uint64_t digest = 0;
-    for (size_t i = 0; i < 8 && 8 + i < bytes.size(); i++)
-        digest |= uint64_t(uint8_t(bytes[8 + i])) << (8 * i);
     CourseRecords r;
     std::string why;
-    if (!records_decode(bytes, digest, &r, &why))
+    if (!records_decode(bytes, records_file_digest(bytes), &r, &why))
         return;
     records.course = r;
     GhostSample g;
@@ -25,17 +50,23 @@ static void fuzz_read(const std::string& bytes)
         records_ghost_at(r.ghost.front().clock, &g);
         records_ghost_at((r.ghost.front().clock + r.ghost.back().clock) * 0.5f, &g);
     }
+    TapeResult result;
+    tape_replay(r.tape, &result);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (stage.count == 0)
+        stage_parse(SQUARE, sizeof SQUARE - 1);
     std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz_read(bytes);
-    if (size < 4)
+    if (size < RECORDS_HEADER_BYTES + 4)
         return 0;
-    uint32_t crc = uint32_t(crc32(0, data, uInt(size - 4)));
-    for (int i = 0; i < 4; i++)
-        bytes[size - 4 + i] = char((crc >> (8 * i)) & 0xff);
+    size_t tapeAt = RECORDS_HEADER_BYTES + size_t(fuzz_get32(bytes, 24)) * 24;
+    size_t tapeLength = fuzz_get32(bytes, 28);
+    if (tapeAt <= size && tapeLength <= size - tapeAt)
+        fuzz_seal(&bytes, tapeAt, tapeAt + tapeLength);
+    fuzz_seal(&bytes, 0, size);
     fuzz_read(bytes);
     return 0;
 }

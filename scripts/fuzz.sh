@@ -34,6 +34,9 @@ seed fuzz_stage data/*.txt fuzz/inputs/fuzz_stage/*
 seed fuzz_model data/*.3ds fuzz/inputs/fuzz_model/*
 seed fuzz_png data/*.png fuzz/inputs/fuzz_png/*
 seed fuzz_archive build-fuzz/seeds/small.zip fuzz/inputs/fuzz_archive/*
+# Records files of both versions and a tape, from a short race on a small course.
+seed fuzz_records fuzz/inputs/fuzz_records/*
+seed fuzz_tape fuzz/inputs/fuzz_tape/*
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"

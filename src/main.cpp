@@ -5,6 +5,7 @@
 #include "records.h"
 #include "settings.h"
 #include "stage.h"
+#include "tape.h"
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
         input_print_controls(stdout);
         return 0;
     }
+    // No window and no sound: the race alone, on the course the file names.
+    if (!settings.verifyPath.empty())
+        return tape_verify(settings.verifyPath, settings.coursePath, stdout);
     if (!stage_choose_course(settings.coursePath, &why)) {
         std::fprintf(stderr, "zorvane: %s\n", why.c_str());
         return 2;

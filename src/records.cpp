@@ -3,6 +3,7 @@
 // and recording and replaying the ghost.
 #include "records.h"
 
+#include "input.h"
 #include "platform.h"
 #include "race.h"
 #include "stage.h"
@@ -17,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-RecordsState records = {{}, {}, 0, 0, 0, 1, 0};
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
@@ -116,14 +117,16 @@ std::string records_encode(const CourseRecords& r)
     records_put32(&out, uint32_t(r.digest >> 32));
     records_put_float(&out, r.bestRace);
     records_put_float(&out, r.bestLap);
+    std::string tape = r.tape.empty() ? "" : tape_encode(r.tape);
     records_put32(&out, uint32_t(r.ghost.size()));
-    records_put32(&out, 0);
+    records_put32(&out, uint32_t(tape.size()));
     for (const GhostSample& s : r.ghost) {
         const float values[SAMPLE_FLOATS] = {s.clock, s.distance, s.lateral,
                                              s.yaw,   s.bank,     s.speed};
         for (float v : values)
             records_put_float(&out, v);
     }
+    out += tape;
     records_put32(&out, records_crc(out, out.size()));
     return out;
 }
@@ -170,30 +173,55 @@ static std::vector<GhostSample> records_get_samples(const std::string& bytes, si
     return ghost;
 }
 
+uint64_t records_file_digest(const std::string& bytes)
+{
+    if (bytes.size() < 16)
+        return 0;
+    return records_get32(bytes, 8) | uint64_t(records_get32(bytes, 12)) << 32;
+}
+
+// The tape's length from the header; version 1 has none.
+static bool records_tape_length(const std::string& bytes, uint32_t version, size_t* length)
+{
+    *length = version == 1 ? 0 : records_get32(bytes, 28);
+    return *length <= TAPE_MAX_BYTES;
+}
+
 bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* out, std::string* why)
 {
     if (bytes.size() < RECORDS_HEADER_BYTES + 4)
         return records_refuse(why, "too short");
     if (records_get32(bytes, 0) != RECORDS_MAGIC)
         return records_refuse(why, "not a records file");
-    if (records_get32(bytes, 4) != RECORDS_VERSION)
+    uint32_t version = records_get32(bytes, 4);
+    if (version != 1 && version != RECORDS_VERSION)
         return records_refuse(why, "unknown version");
     size_t count = records_get32(bytes, 24);
     if (count > GHOST_MAX_SAMPLES)
         return records_refuse(why, "too many ghost samples");
-    if (bytes.size() != RECORDS_HEADER_BYTES + count * SAMPLE_BYTES + 4)
+    size_t tapeLength;
+    if (!records_tape_length(bytes, version, &tapeLength))
+        return records_refuse(why, "tape too long");
+    size_t tapeAt = RECORDS_HEADER_BYTES + count * SAMPLE_BYTES;
+    if (bytes.size() != tapeAt + tapeLength + 4)
         return records_refuse(why, "wrong length");
     if (records_crc(bytes, bytes.size() - 4) != records_get32(bytes, bytes.size() - 4))
         return records_refuse(why, "checksum mismatch");
-    uint64_t fileDigest = records_get32(bytes, 8) | uint64_t(records_get32(bytes, 12)) << 32;
-    if (fileDigest != digest)
+    if (records_file_digest(bytes) != digest)
         return records_refuse(why, "records of another course");
-    CourseRecords r{digest, records_get_float(bytes, 16), records_get_float(bytes, 20),
-                    records_get_samples(bytes, count)};
+    CourseRecords r{digest,
+                    records_get_float(bytes, 16),
+                    records_get_float(bytes, 20),
+                    records_get_samples(bytes, count),
+                    {}};
     if (!records_time_ok(r.bestRace) || !records_time_ok(r.bestLap))
         return records_refuse(why, "bad time");
     if (!records_ghost_ok(r.ghost) || (r.bestRace == 0 && !r.ghost.empty()))
         return records_refuse(why, "bad ghost");
+    std::string tapeWhy = "a tape without a race time";
+    if (tapeLength > 0 &&
+        (r.bestRace == 0 || !tape_decode(bytes.substr(tapeAt, tapeLength), &r.tape, &tapeWhy)))
+        return records_refuse(why, ("bad tape: " + tapeWhy).c_str());
     *out = std::move(r);
     return true;
 }
@@ -206,7 +234,7 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
     // A missing file, or a missing folder on the way, is a course never finished.
     if (path.empty() || (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))) {
         *missing = true;
-        *out = CourseRecords{digest, 0, 0, {}};
+        *out = CourseRecords{digest, 0, 0, {}, {}};
         return true;
     }
     std::string bytes;
@@ -241,13 +269,14 @@ static bool records_beats(float time, float record)
 }
 
 int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int laps,
-                  const std::vector<GhostSample>& run)
+                  const std::vector<GhostSample>& run, const std::vector<TapeStep>& tape)
 {
     int beaten = 0;
     if (records_beats(raceTime, r->bestRace)) {
         beaten |= RECORD_RACE;
         r->bestRace = raceTime;
         r->ghost = run;
+        r->tape = tape;
     }
     for (int i = 0; i < laps; i++) {
         if (records_beats(lapTimes[i], r->bestLap)) {
@@ -262,7 +291,10 @@ int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int l
 
 void records_race_enter()
 {
+    if (records.onHold)
+        return;
     records.run.clear();
+    records.tape.clear();
     records.beaten = 0;
     records.closed = 0;
     uint64_t digest = records_digest();
@@ -274,7 +306,7 @@ void records_race_enter()
     std::string why;
     if (!records_read(digest, &records.course, &missing, &why)) {
         std::fprintf(stderr, "zorvane: records ignored: %s\n", why.c_str());
-        records.course = CourseRecords{digest, 0, 0, {}};
+        records.course = CourseRecords{digest, 0, 0, {}, {}};
     }
     records.startBest = records.course.bestRace;
 }
@@ -287,9 +319,12 @@ static void records_close_race()
     std::vector<GhostSample> run;
     if (records.run.size() <= GHOST_MAX_SAMPLES)
         run.swap(records.run);
+    std::vector<TapeStep> tape;
+    if (records.tape.size() <= TAPE_MAX_UPDATES)
+        tape.swap(records.tape);
     int held = (records.course.bestRace > 0 ? RECORD_RACE : 0) |
                (records.course.bestLap > 0 ? RECORD_LAP : 0);
-    int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run);
+    int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run, tape);
     records.beaten = set & held;
     std::string why;
     if (set && !records_write(records.course, &why))
@@ -298,13 +333,22 @@ static void records_close_race()
 
 void records_race_step()
 {
-    if (records.closed || race.clock < 0)
+    if (records.onHold || records.closed)
+        return;
+    if (records.tape.size() <= TAPE_MAX_UPDATES)
+        records.tape.push_back(tape_step_of(controls));
+    if (race.clock < 0)
         return;
     if (records.run.size() <= GHOST_MAX_SAMPLES)
         records.run.push_back(
             GhostSample{race.clock, race.distance, race.lateral, race.yaw, race.bank, race.speed});
     if (race.finished)
         records_close_race();
+}
+
+void records_hold(bool onHold)
+{
+    records.onHold = onHold;
 }
 
 void records_toggle_ghost()

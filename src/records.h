@@ -3,6 +3,8 @@
 // best race, kept in one file per course under the player's data folder.
 #pragma once
 
+#include "tape.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,7 @@ struct CourseRecords {
     float bestRace;                 // s; 0 for none
     float bestLap;                  // s; 0 for none
     std::vector<GhostSample> ghost; // the best race, start signal to finish; may be empty
+    std::vector<TapeStep> tape;     // the best race's controls, entry to finish; may be empty
 };
 
 enum RecordBeaten { RECORD_RACE = 1, RECORD_LAP = 2 };
@@ -37,14 +40,17 @@ struct RecordsState {
     int32_t closed;               // 1 once this race's finish has been judged
     int32_t ghostShown;           // 0 after G hides the ghost, 1 after it shows it
     int32_t loaded;               // 1 once course holds the file of course.digest
+    std::vector<TapeStep> tape;   // this race's controls so far, from its entry
+    int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
 };
 extern RecordsState records;
 
 constexpr uint32_t RECORDS_MAGIC = 0x5a565243; // "ZVRC" little-endian
-constexpr uint32_t RECORDS_VERSION = 1;
-constexpr size_t GHOST_MAX_SAMPLES = 40000; // over ten minutes of 16 ms updates
-constexpr size_t RECORDS_HEADER_BYTES = 32; // magic .. sample count
-constexpr size_t RECORDS_MAX_BYTES = RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 + 4;
+constexpr uint32_t RECORDS_VERSION = 2;        // 1: no tape; still read
+constexpr size_t GHOST_MAX_SAMPLES = 40000;    // over ten minutes of 16 ms updates
+constexpr size_t RECORDS_HEADER_BYTES = 32;    // magic .. tape length
+constexpr size_t RECORDS_MAX_BYTES =
+    RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 + TAPE_MAX_BYTES + 4;
 
 // ---- Course identity ------------------------------------------------------------
 // FNV-1a (64 bits) over the point count and each point's x, y, z and halfWidth
@@ -60,12 +66,16 @@ void records_remove_stale_temps();
 
 // ---- The file -------------------------------------------------------------------
 // Little-endian: magic, version, digest (8 bytes), best race, best lap, sample
-// count, reserved zero, then six floats per sample and a CRC-32 of all before it.
+// count, tape length in bytes, then six floats per sample, the tape (tape.h's
+// encoding; empty for none) and a CRC-32 of all before it. Version 1 had a
+// reserved zero for the tape length and no tape.
 std::string records_encode(const CourseRecords& r);
 // Fills *out from untrusted bytes; false (out untouched) with the reason in *why
-// for a wrong size, magic, version, digest, count, checksum or value.
+// for a wrong size, magic, version, digest, count, checksum, value or tape.
 bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* out,
                     std::string* why);
+// The course digest a file's header names; 0 when it is too short to name one.
+uint64_t records_file_digest(const std::string& bytes);
 // Reads the course's file; false with the reason for a bad one. A missing file is
 // no records (true, *missing set).
 bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why);
@@ -76,19 +86,22 @@ bool records_write(const CourseRecords& r, std::string* why);
 // ---- The update rule ------------------------------------------------------------
 // RecordBeaten bits of the records a finished race sets: a time beats a record
 // strictly (a tie keeps the record and its ghost), any time sets a missing one,
-// race and best lap judged apart. Applies them to *r; the ghost goes with the race
-// record.
+// race and best lap judged apart. Applies them to *r; the ghost and the tape go
+// with the race record.
 int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int laps,
-                  const std::vector<GhostSample>& run);
+                  const std::vector<GhostSample>& run, const std::vector<TapeStep>& tape);
 
 // ---- A race ---------------------------------------------------------------------
 // At race entry: the records of the course in memory (read when the course
 // differs from the last one raced; a bad file is said on stderr and ignored).
 void records_race_enter();
-// After each race update: records the machine from the start signal and, at the
-// finish, judges the race and saves what it set (a failed save said on stderr).
-// Only records that existed count as beaten: a first finish shows no "New record!".
+// After each race update: records the controls the update read and, from the
+// start signal, the machine; at the finish, judges the race and saves what it set
+// (a failed save said on stderr). Only records that existed count as beaten: a
+// first finish shows no "New record!".
 void records_race_step();
+// While held (a replay drives the race) the two hooks above do nothing.
+void records_hold(bool onHold);
 // G: hides or shows the ghost.
 void records_toggle_ghost();
 // Where the ghost is at a race clock, interpolated between samples; false before

@@ -56,6 +56,12 @@ static bool settings_set_course(Settings* s, const char* path)
     return *path != '\0';
 }
 
+static bool settings_set_verify(Settings* s, const char* path)
+{
+    s->verifyPath = path;
+    return *path != '\0';
+}
+
 static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--course", "FILE", "race and edit FILE; the editor's Dump writes back to it", nullptr,
      settings_set_course},
@@ -63,6 +69,8 @@ static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--fullscreen", nullptr, "start in full screen", &Settings::fullscreen, nullptr},
     {"--window", "WxH", "open a window of W by H pixels (default 640x480)", nullptr,
      settings_set_window},
+    {"--verify", "FILE", "replay a records FILE's race, print its time and exit", nullptr,
+     settings_set_verify},
     {"--print-controls", nullptr, "print the key table and exit", &Settings::printControls,
      nullptr},
     {"--version", nullptr, "print the version and exit", &Settings::version, nullptr},

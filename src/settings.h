@@ -16,6 +16,7 @@ struct Settings {
     int windowWidth;        // --window WxH: pixels
     int windowHeight;       // pixels
     std::string coursePath; // --course FILE; empty: the built-in or the saved course
+    std::string verifyPath; // --verify FILE: replay a records file's race, then exit
 };
 extern Settings settings;
 

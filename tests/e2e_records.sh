@@ -15,6 +15,19 @@ read -r TIME SAMPLES <<<"$("$TOOLS/race_finish")" || e2e_fail "the scripted race
 ls "$XDG_DATA_HOME"/zorvane/records-*.bin >/dev/null 2>&1 || e2e_fail "no records file was written"
 echo "ok: a finished race ($TIME s, $SAMPLES ghost samples) saved its records"
 
+# --verify replays the kept race without a display: its time, then a damaged copy.
+RECORDS=$(ls "$XDG_DATA_HOME"/zorvane/records-*.bin)
+(cd "$E2E_DIR" && DISPLAY=:999 "$GAME" --verify "$RECORDS") >"$E2E_DIR/verify.out" 2>&1 ||
+    e2e_fail "--verify refused the saved race: $(cat "$E2E_DIR/verify.out")"
+grep -qF "$TIME s replayed, $TIME s recorded: the same time" "$E2E_DIR/verify.out" ||
+    e2e_fail "--verify: $(cat "$E2E_DIR/verify.out")"
+cp "$RECORDS" "$E2E_DIR/damaged.bin"
+printf '\377' | dd of="$E2E_DIR/damaged.bin" bs=1 seek=40 conv=notrunc status=none
+(cd "$E2E_DIR" && DISPLAY=:999 "$GAME" --verify damaged.bin) >"$E2E_DIR/verify.out" 2>&1
+rc=$?
+[ "$rc" = 1 ] || e2e_fail "--verify of a damaged file: exit code $rc: $(cat "$E2E_DIR/verify.out")"
+echo "ok: --verify confirms the saved time and refuses a damaged copy"
+
 shot() { # regions... : prints the regions' mean colours and brightest channels
     "$TOOLS/xshot" "$E2E_WINDOW" "$@"
 }

@@ -64,6 +64,18 @@ std::vector<GhostSample> ghost_of(int n)
     return g;
 }
 
+// Space held from the start signal, a steer ramp and back every second.
+std::vector<TapeStep> tape_of(int n)
+{
+    std::vector<TapeStep> t;
+    for (int i = 0; i < n; i++) {
+        int k = i % 62;
+        float steer = k < 10 ? 0.1f * float(k) : k < 20 ? 0.1f * float(20 - k) : 0;
+        t.push_back(TapeStep{uint8_t(i >= 313), uint8_t(i == 313), steer, 0});
+    }
+    return t;
+}
+
 // A data home of our own for every test, and records forgotten between tests.
 class Records : public ::testing::Test
 {
@@ -76,7 +88,7 @@ class Records : public ::testing::Test
         home = dir;
         setenv("HOME", dir, 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        records = RecordsState{{}, {}, 0, 0, 0, 1, 0};
+        records = RecordsState{{}, {}, 0, 0, 0, 1, 0, {}, 0};
         race.lapCount = 3;
         load(SQUARE);
     }
@@ -86,10 +98,12 @@ class Records : public ::testing::Test
         std::string cmd = "chmod -R u+w '" + home + "' && rm -rf '" + home + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
-    // Records of the square as a finished race left them.
+    // Records of the square as a finished race left them: a ghost and, with a
+    // race time, a tape of the countdown and as many updates as the ghost.
     static CourseRecords square_records(float race, float lap, int samples)
     {
-        return CourseRecords{records_digest(), race, lap, ghost_of(samples)};
+        return CourseRecords{records_digest(), race, lap, ghost_of(samples),
+                             race > 0 ? tape_of(313 + samples) : std::vector<TapeStep>{}};
     }
 };
 
@@ -164,10 +178,11 @@ TEST_F(Records, RaceAndLapRecordsAreJudgedApartAndATieKeepsTheRecord)
     for (const Case& c : cases) {
         CourseRecords r = square_records(c.bestRace, c.bestLap, c.bestRace > 0 ? 3 : 0);
         std::vector<GhostSample> run = ghost_of(7);
-        EXPECT_EQ(records_judge(&r, c.raceTime, c.laps, 3, run), c.beaten) << c.what;
+        EXPECT_EQ(records_judge(&r, c.raceTime, c.laps, 3, run, tape_of(320)), c.beaten) << c.what;
         EXPECT_EQ(r.bestRace, c.newRace) << c.what;
         EXPECT_EQ(r.bestLap, c.newLap) << c.what;
         EXPECT_EQ(r.ghost.size(), c.newGhost ? 7u : c.bestRace > 0 ? 3u : 0u) << c.what;
+        EXPECT_EQ(r.tape.size(), c.newGhost ? 320u : c.bestRace > 0 ? 316u : 0u) << c.what;
     }
 }
 
@@ -192,6 +207,8 @@ TEST_F(Records, AFileReadsBackAsItWasWritten)
     EXPECT_EQ(read.bestLap, 19.75f);
     ASSERT_EQ(read.ghost.size(), 500u);
     EXPECT_EQ(std::memcmp(read.ghost.data(), written.ghost.data(), 500 * sizeof(GhostSample)), 0);
+    ASSERT_EQ(read.tape.size(), 813u);
+    EXPECT_EQ(tape_encode(read.tape), tape_encode(written.tape));
     EXPECT_EQ(records_encode(read), records_encode(written));
 
     load(SQUARE_MOVED);
@@ -240,6 +257,14 @@ void finish_race(float time)
     }
 }
 
+uint32_t records_get_tape_length(const std::string& bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v |= uint32_t(uint8_t(bytes[28 + i])) << (8 * i);
+    return v;
+}
+
 struct BadFile {
     const char* what;
     std::string bytes;
@@ -262,6 +287,14 @@ std::vector<BadFile> bad_files(const std::string& good)
         {"a negative lap time", resealed(with32(good, 20, 0xc1a00000))},
         {"a ghost clock going back", resealed(with32(good, 32 + 24, 0x42c80000))},
         {"a byte too many", resealed(good + '\0')},
+        {"a tape length over the bound", resealed(with32(good, 28, uint32_t(TAPE_MAX_BYTES + 1)))},
+        {"a tape length the file does not hold",
+         resealed(with32(good, 28, records_get_tape_length(good) + 1))},
+        {"a damaged tape under a good checksum",
+         resealed(good.substr(0, good.size() - 10) + char(good[good.size() - 10] ^ 1) +
+                  good.substr(good.size() - 9))},
+        {"a tape without a race time",
+         records_encode(CourseRecords{records_digest(), 0, 19, {}, tape_of(5)})},
         {"oversized", std::string(RECORDS_MAX_BYTES + 1, '\0')},
     };
     const size_t fields[] = {
@@ -277,6 +310,37 @@ int line_count(const std::string& text)
 }
 
 } // namespace
+
+// Version 1 had no tape and a zero where version 2 keeps its length.
+TEST_F(Records, AVersionOneFileIsStillReadAndTheNextRecordAddsATape)
+{
+    CourseRecords old = square_records(60, 19, 10);
+    old.tape.clear();
+    std::string v1 = resealed(with32(records_encode(old), 4, 1));
+    ASSERT_EQ(v1.size(), RECORDS_HEADER_BYTES + 10 * 24 + 4);
+    std::string path = records_path(records_digest());
+    ASSERT_TRUE(platform_make_dirs(home + "/data/zorvane"));
+    write_all(path, v1);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(race_enter());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(records.course.bestRace, 60);
+    EXPECT_EQ(records.course.bestLap, 19);
+    EXPECT_EQ(records.course.ghost.size(), 10u);
+    EXPECT_TRUE(records.course.tape.empty());
+
+    CourseRecords read;
+    std::string why;
+    EXPECT_FALSE(records_decode(resealed(with32(records_encode(square_records(60, 19, 10)), 4, 1)),
+                                records_digest(), &read, &why))
+        << "version 1 has no tape after its ghost";
+    EXPECT_EQ(why, "wrong length");
+
+    finish_race(58);
+    ASSERT_TRUE(records_decode(read_all(path), records_digest(), &read, &why)) << why;
+    EXPECT_EQ(read.bestRace, 58);
+    EXPECT_EQ(read.tape.size(), 10u) << "written as version 2, with the new record's tape";
+}
 
 // Each bad file: ignored with one line, no crash, another course's file kept, and
 // the next finished race replaces it cleanly.

@@ -53,6 +53,7 @@ TEST(CommandLine, OptionsFillTheRecord)
         bool help, version, printControls, mute, fullscreen;
         int width, height;
         const char* course;
+        const char* verify = "";
     };
     const Case cases[] = {
         {{}, false, false, false, false, false, 640, 480, ""},
@@ -73,6 +74,16 @@ TEST(CommandLine, OptionsFillTheRecord)
          "my course.txt"},
         {{"--course=a=b", "--mute"}, false, false, false, true, false, 640, 480, "a=b"},
         {{"--course", "--mute"}, false, false, false, false, false, 640, 480, "--mute"},
+        {{"--verify", "records.bin", "--course=c.txt"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         640,
+         480,
+         "c.txt",
+         "records.bin"},
         {{"--window", "1x1", "--window", "16384x2"},
          false,
          false,
@@ -95,6 +106,7 @@ TEST(CommandLine, OptionsFillTheRecord)
         EXPECT_EQ(p.settings.windowWidth, c.width) << where;
         EXPECT_EQ(p.settings.windowHeight, c.height) << where;
         EXPECT_EQ(p.settings.coursePath, c.course) << where;
+        EXPECT_EQ(p.settings.verifyPath, c.verify) << where;
     }
 }
 
@@ -140,7 +152,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     std::free(text);
     EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]...\n", 0), 0u) << usage;
     for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
-                             "--print-controls", "--version", "--help"})
+                             "--verify FILE", "--print-controls", "--version", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
 }
