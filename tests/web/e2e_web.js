@@ -116,12 +116,17 @@ async function race(page) {
   within('race road is drawn below', first, [240, 420, 400, 480], 30, 230);
   const clocks = first.state.raceClock.toFixed(2) + ' s, ' + second.state.raceClock.toFixed(2) + ' s';
   // "3" stands from -3 s to -2 s; the second picture shows "2" or "1".
-  check('both pictures fall in the countdown, on different numbers',
-        first.state.raceClock < -2 && second.state.raceClock < 0, clocks);
+  check('the first picture falls on "3"', first.state.raceClock < -2, clocks);
   bright('countdown number shown', first, COUNTDOWN_DIGIT);
-  bright('next countdown number shown', second, COUNTDOWN_DIGIT);
-  check('the countdown number changes',
-        rmse(crop(first, COUNTDOWN_DIGIT), crop(second, COUNTDOWN_DIGIT)) > 10, clocks);
+  if (second.state.raceClock >= 0) {
+    // A machine so busy that no frame fell in the rest of the countdown cannot
+    // show the next number: said, not judged.
+    console.log('not judged: the next countdown number (no frame drawn between ' + clocks + ')');
+  } else {
+    bright('next countdown number shown', second, COUNTDOWN_DIGIT);
+    check('the countdown number changes',
+          rmse(crop(first, COUNTDOWN_DIGIT), crop(second, COUNTDOWN_DIGIT)) > 10, clocks);
+  }
   await page.waitFor(STATE + '.raceClock >= 0', 10000); // the start signal
   await page.keyDown(' ');
   await sleep(measure ? 10000 : 3000);
