@@ -374,7 +374,7 @@ async function failing(url, brokenUrl, server) {
     check('without WebGL the page says so', /WebGL/.test(text), text);
   } finally {
     await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
   }
   const profile2 = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
   const browser2 = launch(profile2);
@@ -386,7 +386,7 @@ async function failing(url, brokenUrl, server) {
     check('a failed download of the archive is reported', /could not be downloaded/.test(text), text);
   } finally {
     await browser2.close();
-    fs.rmSync(profile2, {recursive: true, force: true});
+    fs.rmSync(profile2, {recursive: true, force: true, maxRetries: 5});
   }
 }
 
@@ -574,7 +574,7 @@ async function main() {
     await touching(browser, base);
   } finally {
     await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
   }
   try {
     await failing(base, base + 'broken/', server);
