@@ -14,6 +14,7 @@
 #include "race.h"
 #include "records.h"
 #include "render/render.h"
+#include "render/view.h"
 #include "stage.h"
 #include "support/gl_offscreen.h"
 
@@ -121,6 +122,47 @@ void BM_RaceFrameGhost(benchmark::State& state)
     race_frames(state);
 }
 
+// Race frames drawn where the frame falls: on the update's step (0) or halfway
+// between the last two updates (1), the machine, camera, ghost and light carried
+// between them. The pair differs by the drawing between updates alone.
+void BM_RaceFrameBetweenUpdates(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 1;
+    float blend = state.range(0) ? 0.5f : 1.0f;
+    int races = 0;
+    for (auto _ : state) {
+        drive();
+        input_update();
+        view_note_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+        view_set_blend(blend);
+        render_frame();
+        glFinish();
+        if (race.finished) {
+            state.PauseTiming();
+            start_race();
+            races++;
+            state.ResumeTiming();
+        }
+    }
+    view_reset();
+    state.counters["finishes"] = races;
+}
+
+// What the drawing between updates adds to a frame by itself: the race to draw.
+void BM_ViewRace(benchmark::State& state)
+{
+    setup();
+    view_note_update();
+    race_step(FRAME_SECONDS);
+    view_set_blend(0.5f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view_race());
+    view_reset();
+}
+
 // The renderer's floor: a clear and one textured quad over the whole picture.
 void BM_OneQuadFloor(benchmark::State& state)
 {
@@ -181,4 +223,11 @@ BENCHMARK(BM_RaceFrameGhost)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameBetweenUpdates)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ViewRace)->Unit(benchmark::kNanosecond);
 BENCHMARK_MAIN();

@@ -62,7 +62,7 @@ static void race_to_black()
     }
     std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
     input_reset();
-    lastTicks = platform_ticks();
+    simulatedTicks = platform_ticks();
 }
 
 static void floor_quad()

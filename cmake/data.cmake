@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Every file of data/ packed by zippack into data.zip, and, given a TEMPLATE, the
-# assembler file that links the archive into the executable. Sets DATA_ASM to
-# that file; the target data_zip builds the archive.
-function(zorvane_pack_data)
+# Every file of data/ packed by zippack into data.zip, and the assembler file that
+# links the archive into the executable, made from TEMPLATE (the native and the
+# browser builds need different sections). Sets DATA_ASM to that file; the target
+# data_zip builds the archive.
+function(zorvane_pack_data template)
   file(GLOB DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
   set(DATA_ZIP ${CMAKE_BINARY_DIR}/data.zip)
   add_custom_command(OUTPUT ${DATA_ZIP}
@@ -10,10 +11,6 @@ function(zorvane_pack_data)
     DEPENDS zippack ${DATA_FILES}
     COMMENT "Packing data/ into data.zip")
   add_custom_target(data_zip DEPENDS ${DATA_ZIP})
-  if(NOT ARGC)
-    return()
-  endif()
-  set(template ${ARGV0})
   configure_file(${template} ${CMAKE_BINARY_DIR}/platform_data.S @ONLY)
   set_source_files_properties(${CMAKE_BINARY_DIR}/platform_data.S
     PROPERTIES OBJECT_DEPENDS ${DATA_ZIP})

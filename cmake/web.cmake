@@ -35,7 +35,8 @@ set_source_files_properties(src/settings.cpp PROPERTIES
 target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
 target_link_libraries(zorvane_core PUBLIC web_deps)
 
-zorvane_pack_data()
+# The page fetches the archive; the node programs below have it linked in.
+zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
 add_executable(zorvane src/main.cpp)
 add_dependencies(zorvane data_zip)
 target_link_libraries(zorvane PRIVATE zorvane_core)
@@ -48,3 +49,17 @@ target_link_options(zorvane PRIVATE
   --js-library ${WEB_DIR}/library.js)
 set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/library.js)
+
+# Headless under node, to replay one build's races in the other: the game (for
+# --verify; the same objects as the page's) and the tests' scripted race, on the
+# real files. Run them as node zorvane_node.js --verify FILE.
+add_executable(zorvane_node src/main.cpp ${DATA_ASM})
+add_executable(race_finish tests/tools/race_finish.cpp ${DATA_ASM})
+foreach(program zorvane_node race_finish)
+  add_dependencies(${program} data_zip)
+  target_link_libraries(${program} PRIVATE zorvane_core)
+  target_link_options(${program} PRIVATE -sLEGACY_GL_EMULATION=1 -sNODERAWFS=1
+    -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sENVIRONMENT=node
+    --pre-js ${CMAKE_SOURCE_DIR}/tools/node_env.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/node_env.js)
+endforeach()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// app.cpp: start-up, main loop and frame pacing.
+// app.cpp: start-up, main loop, frame pacing and the fixed-step updates.
 #include "app.h"
 
 #include "assets/catalogue.h"
@@ -8,11 +8,12 @@
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
+#include "keys.h"
 #include "platform.h"
 #include "race.h"
-#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "render/view.h"
 #include "settings.h"
 #include "shell.h"
 #include "stage.h"
@@ -35,7 +36,7 @@ int videoBpp = 0;
 int videoFullscreen = 0;
 
 int frameIndex = 0;
-Uint32 lastTicks = 0;
+Uint32 simulatedTicks = 0;
 std::atomic<int> frameCount{0};
 int appExitCode = -1;
 
@@ -186,8 +187,9 @@ void app_report_frame()
 #ifdef __EMSCRIPTEN__
 static bool app_drain_events();
 
-// The browser calls this once per frame and does the waiting between frames. The
-// page (and its test) sees the mode and the race clock.
+// The browser calls this once per animation frame: whatever the display's rate,
+// the updates follow the fixed step. The page (and its test) sees the mode and the
+// race clock.
 static bool app_browser_frame()
 {
     if (app_drain_events())
@@ -203,9 +205,10 @@ int app_start()
 {
     app_init();
 #ifdef __EMSCRIPTEN__
-    platform_web_run(app_browser_frame, FRAME_PERIOD_MS);
+    platform_web_run(app_browser_frame);
 #endif
     app_main_loop();
+    platform_finish_off_frame(); // a save a finish began
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;
 }
@@ -217,10 +220,9 @@ static bool app_drain_events()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             return true;
-        if (event.type == SDL_KEYDOWN && shell_is_quit_key(event.key.keysym))
+        if (event.type == SDL_KEYDOWN &&
+            keys_action(event.key.keysym.sym, event.key.keysym.mod) == GAME_KEY_QUIT)
             return true;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_g)
-            records_toggle_ghost();
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
             reportPressed[event.key.keysym.sym] = true;
         shell_handle_event(event);
@@ -252,7 +254,9 @@ void app_main_loop()
         if (app_drain_events())
             return;
         app_update_caption();
-        app_frame_step();
+        // Frames start at least a step apart on the turn's own tick: each runs an
+        // update at least.
+        app_frame_at(start);
         app_report_frame();
         app_wait_frame(start);
     }
@@ -260,48 +264,80 @@ void app_main_loop()
 
 void app_frame_step()
 {
-    // A paused race keeps its controls as they were, to go on where it stopped.
-    if (!shell.paused)
-        input_update();
-    app_update();
+    app_frame_at(platform_ticks());
+}
+
+void app_frame_at(Uint32 now)
+{
+    app_run_updates(now);
     render_frame();
     frameCount.fetch_add(1);
 }
 
-void app_update()
+// An update runs as soon as its step has begun, so the updates lead the frame's
+// ticks by less than a step, and a frame that starts on a step's end draws that
+// update's state as it stands. The controls are sampled before each update, not
+// once per frame: a press is seen by exactly one update, the steering ramps once
+// per update, and a frame that runs none leaves both for the next.
+int app_run_updates(Uint32 now)
 {
-    // Paused, nothing advances; the tick base follows, so that the first update
-    // after the pause gets one frame's time step.
+    // Paused, nothing advances and no time is owed: the first update after the
+    // pause comes one step after a frame, as if the pause never was.
     if (shell.paused) {
-        lastTicks = platform_ticks();
-        return;
+        simulatedTicks = now;
+        view_set_blend(1);
+        return 0;
     }
+    int ran = 0;
+    // Unsigned differences taken as signed keep this right across the tick wrap.
+    while (int32_t(now - simulatedTicks) > 0) {
+        // A stalled machine slows the game instead of making it catch up.
+        if (ran == UPDATES_PER_FRAME_MAX) {
+            simulatedTicks = now;
+            break;
+        }
+        ran++;
+        input_update();
+        simulatedTicks += UPDATE_STEP_MS;
+        // A new mode starts on this frame's beat, its first update in the next frame.
+        if (!app_update()) {
+            simulatedTicks = now;
+            break;
+        }
+    }
+    Uint32 owed = simulatedTicks - now; // ms the updates lead the frame
+    view_set_blend(1 - float(owed) / float(UPDATE_STEP_MS));
+    return ran;
+}
+
+bool app_update()
+{
+    view_note_update();
     frameIndex++;
-    Uint32 now = platform_ticks();
-    float dt = float(now - lastTicks) * 0.001f;
-    lastTicks = now;
     ModeChange change = MODE_CHANGE_NONE;
     switch (gameMode) {
     case GAME_MODE_RACE:
-        change = race_step(dt);
+        change = race_step(UPDATE_STEP);
         break;
     case GAME_MODE_EDITOR:
-        change = editor_step(dt);
+        change = editor_step(UPDATE_STEP);
         break;
     case GAME_MODE_INTRO:
-        change = intro_step(dt);
+        change = intro_step(UPDATE_STEP);
         break;
     default:
         break;
     }
     app_change_mode(change);
+    return change == MODE_CHANGE_NONE;
 }
 
 void app_mode_reset()
 {
     frameIndex = 0;
-    lastTicks = platform_ticks();
+    simulatedTicks = platform_ticks();
     sparks_clear();
+    view_reset();
     sound_halt_music();
 }
 
@@ -309,9 +345,14 @@ void app_mode_reset()
 // the editor left, so the game ends with the reason rather than a black screen.
 static bool app_refuse_course()
 {
-    std::fprintf(stderr,
-                 "zorvane: the course cannot be raced: it has %d point(s) and a race needs %d\n",
-                 stage.count, RACE_MIN_POINTS);
+    if (stage.count < RACE_MIN_POINTS)
+        std::fprintf(stderr,
+                     "zorvane: the course cannot be raced: it has %d point(s) and a race needs "
+                     "%d\n",
+                     stage.count, RACE_MIN_POINTS);
+    else
+        std::fprintf(stderr, "zorvane: the course cannot be raced: its points all lie in one "
+                             "place\n");
     appExitCode = 1;
     return false;
 }

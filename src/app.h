@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// app.h: start-up, the main loop with its frame pacing, the per-frame dispatch to
-// the current mode and the mode changes it asks for, each after the common reset.
+// app.h: start-up, the main loop with its frame pacing, the fixed-step updates of
+// the current mode and the mode changes they ask for, each after the common reset.
 #pragma once
 
 #include "mode.h"
@@ -12,13 +12,21 @@
 // ---- Display and frame counters ------------------------------------------------
 constexpr Uint32 FRAME_PERIOD_MS = 16; // least time between frame starts
 
+// ---- The update step -----------------------------------------------------------
+// Every update of every mode advances the game by one step, whatever the time
+// between frames; a frame runs as many as the real time since the last one holds.
+constexpr Uint32 UPDATE_STEP_MS = 16;
+constexpr float UPDATE_STEP = 0.016f;    // s: the dt every mode's update gets
+constexpr int UPDATES_PER_FRAME_MAX = 8; // beyond this a late frame drops the time
+
 extern int videoWidth;      // pixels of the window (or screen); the picture is display.h's
 extern int videoHeight;     // pixels
 extern int videoBpp;        // the desktop's bits per pixel
 extern int videoFullscreen; // 1 in full screen
 
 extern int frameIndex;              // updates since the last mode reset
-extern Uint32 lastTicks;            // ms of the previous update or reset
+extern Uint32 simulatedTicks;       // ms of platform_ticks the updates have reached:
+                                    // at most a step ahead of the frame's ticks
 extern std::atomic<int> frameCount; // frames since the caption was last set
 extern int appExitCode;             // -1 while the game runs; then the process's exit code
 
@@ -40,8 +48,8 @@ Uint32 app_fps_timer(Uint32 interval, void* param);
 // where N counts from 1, ID is the X window, MS the race clock in ms and K the
 // keys down as the frame's update saw them or pressed during the frame, by SDL's
 // names ("left shift" as left_shift), comma separated, "-" for none. The line
-// ends in a one-character field, so that a reader can tell a whole line. Opened at start-up; a file that cannot be
-// opened is said on stderr and the game plays on.
+// ends in a one-character field, so that a reader can tell a whole line. Opened at start-up; a file
+// that cannot be opened is said on stderr and the game plays on.
 void app_open_report();
 // After the frame is shown.
 void app_report_frame();
@@ -51,14 +59,22 @@ void app_report_frame();
 void app_main_loop();
 // Sleeps until FRAME_PERIOD_MS have passed since start (no spin).
 void app_wait_frame(Uint32 start);
-// Input, update, drawing, frame count.
+// The updates the time holds, drawing between the last two, frame count.
 void app_frame_step();
-// Advances frameIndex, measures dt, runs the current mode's update and then the
-// mode change it asked for.
-void app_update();
+// The same at a frame start of now (ms of platform_ticks).
+void app_frame_at(Uint32 now);
+// Runs, with the controls sampled before each, the updates whose step has begun
+// by now (ms of platform_ticks): none while paused, at most UPDATES_PER_FRAME_MAX,
+// none after one that changed the mode. Returns how many ran; leaves the fraction
+// of the last step that has passed by now for the drawing (render/view.h).
+int app_run_updates(Uint32 now);
+// One update: advances frameIndex, runs the current mode's update with
+// UPDATE_STEP and then the mode change it asked for. False when the mode changed.
+bool app_update();
 
 // ---- Mode changes --------------------------------------------------------------
-// Update counter and tick base reset, sparks cleared, music halted.
+// Update counter and tick base reset, nothing to draw between, sparks cleared,
+// music halted.
 void app_mode_reset();
 // Runs a change a mode asked for: the reset, the course load, the entry. A race
 // the course refuses ends the game: the reason on stderr, appExitCode 1, false.

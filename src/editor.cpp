@@ -430,8 +430,10 @@ static std::string editor_lower_first(std::string text)
 // a fault is saved all the same, and the fault said.
 static void editor_dump()
 {
-    if (!stage_dump()) {
+    std::string why;
+    if (!stage_dump(&why)) {
         editor_say("Dump failed!");
+        std::fprintf(stderr, "zorvane: Dump failed: %s\n", why.c_str());
         return;
     }
     CourseFault fault = course_check(stage);
@@ -442,11 +444,12 @@ static void editor_dump()
     editor_play(soundCountgo);
 }
 
-// A course too short for a race keeps the editor open. Any other is raced, with
-// what is wrong with it said over the race's first seconds.
+// A course too short for a race, or with all its points in one place, keeps the
+// editor open. Any other is raced, with what is wrong with it said over the
+// race's first seconds.
 static ModeChange editor_start_race()
 {
-    if (stage.count < RACE_MIN_POINTS) {
+    if (!race_course_ok()) {
         editor_say("Too few points!");
         return MODE_CHANGE_NONE;
     }

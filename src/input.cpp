@@ -6,6 +6,7 @@
 
 InputBinding bindings[BINDING_COUNT];
 InputBinding padBindings[BINDING_COUNT][PAD_SOURCES];
+float padDeadZone = PAD_DEAD_ZONE;
 Controls controls;
 
 static void sdl_joystick_update()
@@ -55,6 +56,7 @@ void input_set_default_bindings()
         for (int j = 0; j < PAD_SOURCES; j++)
             padBindings[i][j] = pads[i][j];
     }
+    padDeadZone = PAD_DEAD_ZONE;
     gamepad = nullptr;
 }
 
@@ -124,6 +126,15 @@ static float key_value(const InputBinding& b)
     return keyState[b.code] == 1 ? 1.0f : 0.0f;
 }
 
+// With no dead zone the position passes unchanged.
+static float past_dead_zone(float v)
+{
+    float a = std::fabs(v);
+    if (a <= padDeadZone)
+        return 0.0f;
+    return std::copysign(std::fmin((a - padDeadZone) / (1 - padDeadZone), 1.0f), v);
+}
+
 float input_binding_value(const InputBinding& b)
 {
     switch (b.kind) {
@@ -131,7 +142,7 @@ float input_binding_value(const InputBinding& b)
         if (!b.joystick || b.code == 0)
             return 0.0f;
         Sint16 p = joystickCalls.axis(b.joystick, input_axis_index(b.code));
-        return p == -32768 ? -1.0f : float(p) * AXIS_SCALE;
+        return past_dead_zone(p == -32768 ? -1.0f : float(p) * AXIS_SCALE);
     }
     case BINDING_HAT:
         if (!b.joystick || (b.code >= -1 && b.code <= 1))

@@ -39,12 +39,19 @@ extern InputBinding bindings[BINDING_COUNT];
 constexpr int PAD_SOURCES = 2;
 extern InputBinding padBindings[BINDING_COUNT][PAD_SOURCES];
 
+// A stick resting a little off centre must not steer: an axis within the dead
+// zone reads 0, and the rest of its travel is spread over 0..1.
+constexpr float PAD_DEAD_ZONE = 0.24f;    // fraction of an axis's travel, by default
+constexpr float PAD_DEAD_ZONE_MAX = 0.9f; // the most controls.conf may set
+extern float padDeadZone;                 // fraction of travel, 0..PAD_DEAD_ZONE_MAX
+
 // A source that names nothing and reads 0 (the axis code 0).
 constexpr InputBinding INPUT_UNBOUND = {nullptr, BINDING_AXIS, 0};
 bool input_binding_bound(const InputBinding& binding);
 
 // Keys Space, left Shift, Z, C, the arrows and R; gamepad buttons 0, 2, 1, 3, the
-// left stick, the d-pad and button 7 (Start on most pads). Detaches the gamepad.
+// left stick, the d-pad and button 7 (Start on most pads); the default dead zone.
+// Detaches the gamepad.
 void input_set_default_bindings();
 
 // ---- Gamepad ------------------------------------------------------------------
@@ -82,8 +89,9 @@ void input_reset();
 
 // ---- controls.conf ------------------------------------------------------------
 // One line per control, "brake = key x, button 1": its key and up to two gamepad
-// sources ("button 0", "axis 0 -", "hat 0 up"); "#" starts a comment line and
-// "version = 1" may name the format. A control's line replaces all its sources.
+// sources ("button 0", "axis 0 -", "hat 0 up"); "#" starts a comment line,
+// "version = 1" may name the format and "dead zone = 0.24" sets the sticks' dead
+// zone. A control's line replaces all its sources.
 constexpr int CONTROLS_VERSION = 1;
 constexpr size_t CONTROLS_MAX_BYTES = 64 * 1024;
 // "accelerate", "previous", "brake", "edit", "left", "right", "down", "up",
@@ -91,7 +99,8 @@ constexpr size_t CONTROLS_MAX_BYTES = 64 * 1024;
 extern const char* const CONTROL_NAMES[BINDING_COUNT];
 
 struct ControlLine {
-    int control;                   // BindingIndex; -1 for a blank, comment or version line
+    int control;                   // BindingIndex; -1 for any other line
+    float deadZone;                // the dead zone line's fraction, else -1
     InputBinding key;              // INPUT_UNBOUND when the line names no key
     InputBinding pad[PAD_SOURCES]; // INPUT_UNBOUND where it names fewer
 };
@@ -111,7 +120,7 @@ void input_print_controls(FILE* out);
 std::string input_key_label(int control);
 
 // ---- Binding values -----------------------------------------------------------
-float input_binding_value(const InputBinding& binding);  // raw, -1..1
+float input_binding_value(const InputBinding& binding);  // -1..1, an axis past its dead zone
 int input_binding_held(const InputBinding& binding);     // raw value above 0.2
 float input_binding_amount(const InputBinding& binding); // 0..1 toward its direction
 float input_step_dir(float x);                           // -1, 0 or +1 beyond 0.4

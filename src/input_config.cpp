@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // input_config.cpp: controls.conf, the bindings in words a person can write.
 #include "input.h"
+#include "keys.h"
 #include "platform.h"
 
 #include <unistd.h>
@@ -73,12 +74,6 @@ static const KeyName KEY_NAMES[] = {
 static const char* const KEYPAD_DIGITS[10] = {"keypad 0", "keypad 1", "keypad 2", "keypad 3",
                                               "keypad 4", "keypad 5", "keypad 6", "keypad 7",
                                               "keypad 8", "keypad 9"};
-
-// The game's own keys, which no control may take.
-static const KeyName RESERVED_KEYS[] = {
-    {SDLK_ESCAPE, "quit"},  {SDLK_p, "pause"},         {SDLK_m, "mute"},
-    {SDLK_F1, "key table"}, {SDLK_F11, "full screen"}, {SDLK_n, "minimap"},
-};
 
 static const char* const HAT_DIRECTIONS[4] = {"up", "right", "down", "left"};
 
@@ -160,9 +155,9 @@ static bool parse_key(const std::vector<std::string>& w, InputBinding* out, std:
     int key = key_by_name(name);
     if (key < 0)
         return fail(why, "unknown key \"" + name + "\"");
-    for (const KeyName& k : RESERVED_KEYS)
-        if (k.key == key)
-            return fail(why, "key " + name + " is the game's " + k.name + " key");
+    if (const KeyRow* own = keys_reserved(key))
+        return fail(why,
+                    "key " + name + " is the game's own (" + own->key + ": " + own->race + ")");
     *out = {nullptr, BINDING_KEY, key};
     return true;
 }
@@ -233,9 +228,43 @@ static bool parse_sources(const std::string& text, ControlLine* out, std::string
     return true;
 }
 
+// "0.24": digits with a full stop, whatever the locale.
+static bool parse_fraction(const std::string& word, float* out)
+{
+    if (word.empty() || word.size() > 8)
+        return false;
+    double v = 0, scale = 1;
+    bool point = false, digits = false;
+    for (char c : word) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!std::isdigit((unsigned char)c))
+            return false;
+        digits = true;
+        if (point)
+            v += (c - '0') * (scale /= 10);
+        else
+            v = v * 10 + (c - '0');
+    }
+    *out = float(v);
+    return digits;
+}
+
+static bool parse_dead_zone(const std::string& rest, ControlLine* out, std::string* why)
+{
+    std::vector<std::string> v = words_of(rest);
+    float f = 0;
+    if (v.size() != 1 || !parse_fraction(v[0], &f) || f > PAD_DEAD_ZONE_MAX)
+        return fail(why, "dead zone \"" + join(v, 0) + "\" is not a fraction 0 to 0.9");
+    out->deadZone = f;
+    return true;
+}
+
 bool input_parse_control_line(const std::string& line, ControlLine* out, std::string* why)
 {
-    *out = {-1, INPUT_UNBOUND, {INPUT_UNBOUND, INPUT_UNBOUND}};
+    *out = {-1, -1, INPUT_UNBOUND, {INPUT_UNBOUND, INPUT_UNBOUND}};
     if (line.size() > MAX_LINE)
         return fail(why, "a line longer than 256 characters");
     for (char c : line)
@@ -255,6 +284,8 @@ bool input_parse_control_line(const std::string& line, ControlLine* out, std::st
             return fail(why, "version \"" + join(v, 0) + "\" is not one this game reads");
         return true;
     }
+    if (name == "dead zone")
+        return parse_dead_zone(rest, out, why);
     for (int c = 0; c < BINDING_COUNT; c++)
         if (name == CONTROL_NAMES[c])
             out->control = c;
@@ -273,6 +304,71 @@ struct NumberedLine {
     std::string why; // empty for a good line
 };
 
+static std::string source_text(const InputBinding& b, bool pad)
+{
+    if (!pad)
+        return "key " + key_name(b.code);
+    if (b.kind == BINDING_AXIS)
+        return "axis " + std::to_string(input_axis_index(b.code)) + (b.code > 0 ? " +" : " -");
+    if (b.kind == BINDING_HAT) {
+        int d = (b.code < 0 ? 2 : 0) + (b.code < 0 ? -b.code : b.code) % 2;
+        return "hat " + std::to_string(input_hat_index(b.code)) + " " + HAT_DIRECTIONS[d];
+    }
+    return "button " + std::to_string(b.code);
+}
+
+static bool same_source(const InputBinding& a, const InputBinding& b)
+{
+    return input_binding_bound(a) && a.kind == b.kind && a.code == b.code;
+}
+
+// The first of a line's sources that another control's sources use, in words; ""
+// when they share none. Keys meet keys, gamepad sources gamepad sources.
+static std::string shared_source(const ControlLine& line, const ControlLine& other)
+{
+    if (same_source(line.key, other.key))
+        return source_text(line.key, false);
+    for (const InputBinding& mine : line.pad)
+        for (const InputBinding& theirs : other.pad)
+            if (same_source(mine, theirs))
+                return source_text(mine, true);
+    return "";
+}
+
+// One source drives one control. The earlier binding stays: a control without a
+// line keeps what it has, and of two lines the first wins. A refused line leaves
+// its control as it was, which may refuse another line: so again until none is.
+static void refuse_shared_sources(std::vector<NumberedLine>& lines)
+{
+    for (bool refused = true; refused;) {
+        refused = false;
+        ControlLine now[BINDING_COUNT];
+        int lineOf[BINDING_COUNT];
+        for (int c = 0; c < BINDING_COUNT; c++) {
+            now[c] = {c, -1, bindings[c], {padBindings[c][0], padBindings[c][1]}};
+            lineOf[c] = -1;
+        }
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].why.empty() && lines[i].parsed.control >= 0) {
+                now[lines[i].parsed.control] = lines[i].parsed;
+                lineOf[lines[i].parsed.control] = int(i);
+            }
+        for (size_t i = 0; i < lines.size() && !refused; i++) {
+            NumberedLine& n = lines[i];
+            for (int other = 0; other < BINDING_COUNT && n.why.empty() && n.parsed.control >= 0;
+                 other++) {
+                if (other == n.parsed.control || lineOf[other] > int(i))
+                    continue; // a later line yields to this one
+                std::string shared = shared_source(n.parsed, now[other]);
+                if (shared.empty())
+                    continue;
+                n.why = shared + " already drives \"" + CONTROL_NAMES[other] + "\"";
+                refused = true;
+            }
+        }
+    }
+}
+
 int input_apply_controls(const std::string& text, const char* name, FILE* report)
 {
     std::vector<NumberedLine> lines;
@@ -290,20 +386,30 @@ int input_apply_controls(const std::string& text, const char* name, FILE* report
         }
         lines.push_back(n);
     }
-    int bad = 0;
-    bool seen[BINDING_COUNT] = {};
+    bool seen[BINDING_COUNT] = {}, deadZoneSeen = false;
     for (NumberedLine& n : lines) {
         int c = n.parsed.control;
         if (n.why.empty() && c >= 0 && seen[c])
             n.why = std::string(CONTROL_NAMES[c]) + " is set on an earlier line";
+        if (n.why.empty() && n.parsed.deadZone >= 0 && deadZoneSeen)
+            n.why = "the dead zone is set on an earlier line";
+        if (n.why.empty() && c >= 0)
+            seen[c] = true;
+        deadZoneSeen = deadZoneSeen || (n.why.empty() && n.parsed.deadZone >= 0);
+    }
+    refuse_shared_sources(lines);
+    int bad = 0;
+    for (const NumberedLine& n : lines) {
+        int c = n.parsed.control;
         if (!n.why.empty()) {
             bad++;
             std::fprintf(report, "%s:%d: %s\n", name, n.number, n.why.c_str());
             continue;
         }
+        if (n.parsed.deadZone >= 0)
+            padDeadZone = n.parsed.deadZone;
         if (c < 0)
             continue;
-        seen[c] = true;
         bindings[c] = n.parsed.key;
         for (int j = 0; j < PAD_SOURCES; j++)
             padBindings[c][j] = n.parsed.pad[j];
@@ -326,23 +432,11 @@ void input_load_controls()
     input_apply_controls(text, path.c_str(), stderr);
 }
 
-static std::string source_text(const InputBinding& b, bool pad)
-{
-    if (!pad)
-        return "key " + key_name(b.code);
-    if (b.kind == BINDING_AXIS)
-        return "axis " + std::to_string(input_axis_index(b.code)) + (b.code > 0 ? " +" : " -");
-    if (b.kind == BINDING_HAT) {
-        int d = (b.code < 0 ? 2 : 0) + (b.code < 0 ? -b.code : b.code) % 2;
-        return "hat " + std::to_string(input_hat_index(b.code)) + " " + HAT_DIRECTIONS[d];
-    }
-    return "button " + std::to_string(b.code);
-}
-
 void input_print_controls(FILE* out)
 {
     std::fprintf(out, "# zorvane controls: each control's key and up to two gamepad sources\n");
     std::fprintf(out, "version = %d\n", CONTROLS_VERSION);
+    std::fprintf(out, "dead zone = %.4g\n", double(padDeadZone));
     for (int c = 0; c < BINDING_COUNT; c++) {
         std::string line = std::string(CONTROL_NAMES[c]) + " =";
         const char* sep = " ";

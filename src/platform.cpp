@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 // Defined by the assembler file that links data.zip into the executable. Weak so
 // that programs built without the archive (tests of other byte ranges) still link.
@@ -150,24 +152,37 @@ static bool platform_write_all(int fd, const void* data, size_t size)
     return true;
 }
 
-// Where the new bytes go: the file a link at path names, else path itself. The
-// mode the new file gets: the old file's, or 0 for what creating it gives.
-static bool platform_write_target(const std::string& path, std::string* target, mode_t* mode,
-                                  std::string* why)
+static bool platform_refuse(std::string* why, const std::string& what)
+{
+    if (why)
+        *why = what;
+    return false;
+}
+
+// Where the new bytes go: the file a link at path names (when links are
+// followed), else path itself. The mode the new file gets: the old file's, or 0
+// for what creating it gives.
+static bool platform_write_target(const std::string& path, bool followLink, std::string* target,
+                                  mode_t* mode, std::string* why)
 {
     *target = path;
     *mode = 0;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return errno == ENOENT || platform_fail(why, path);
+    if (S_ISLNK(st.st_mode) && !followLink)
+        return platform_refuse(why, path + ": a link; the game's own files are never written "
+                                           "through one");
     if (S_ISLNK(st.st_mode)) {
+        // A link to nothing would be replaced by a file of its own: say so instead.
         char* resolved = realpath(path.c_str(), nullptr);
-        if (resolved) {
-            *target = resolved;
-            std::free(resolved);
-        }
+        if (!resolved)
+            return errno == ENOENT ? platform_refuse(why, path + ": a link to a missing file")
+                                   : platform_fail(why, path);
+        *target = resolved;
+        std::free(resolved);
         if (stat(target->c_str(), &st) != 0)
-            return errno == ENOENT || platform_fail(why, path);
+            return platform_fail(why, path);
     }
     if (!S_ISREG(st.st_mode)) {
         errno = EISDIR;
@@ -183,11 +198,12 @@ static bool platform_write_target(const std::string& path, std::string* target, 
     return true;
 }
 
-bool platform_write_file(const std::string& path, const void* data, size_t size, std::string* why)
+static bool platform_write(const std::string& path, bool followLink, const void* data, size_t size,
+                           std::string* why)
 {
     std::string target;
     mode_t mode;
-    if (!platform_write_target(path, &target, &mode, why))
+    if (!platform_write_target(path, followLink, &target, &mode, why))
         return false;
     // One temporary name per process: two copies of the game never share one, and
     // a leftover of a crashed run with this number is ours to replace.
@@ -214,6 +230,37 @@ bool platform_write_file(const std::string& path, const void* data, size_t size,
         close(dirFd);
     }
     return true;
+}
+
+bool platform_write_file(const std::string& path, const void* data, size_t size, std::string* why)
+{
+    return platform_write(path, true, data, size, why);
+}
+
+bool platform_write_own_file(const std::string& path, const void* data, size_t size,
+                             std::string* why)
+{
+    return platform_write(path, false, data, size, why);
+}
+
+int platform_lock_folder(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void platform_unlock_folder(int lock)
+{
+    if (lock >= 0)
+        close(lock); // lets go of the lock
 }
 
 // The name of the file a temporary file of ours was saving, or "" for any other.
@@ -287,3 +334,38 @@ bool platform_read_file(const std::string& path, size_t maxBytes, std::string* o
         out->swap(bytes);
     return ok;
 }
+
+// ---- Work off the frame ---------------------------------------------------------
+
+#ifdef __EMSCRIPTEN__
+// The page's files live in memory until it stores them: nothing here waits on a
+// disk.
+void platform_run_off_frame(std::function<void()> job)
+{
+    job();
+}
+
+void platform_finish_off_frame() {}
+#else
+// The job off the frame, if any; a process on its way out waits for it, so that
+// a save that has begun is finished.
+static struct PlatformWorker {
+    std::thread thread;
+    ~PlatformWorker()
+    {
+        platform_finish_off_frame();
+    }
+} platformWorker;
+
+void platform_run_off_frame(std::function<void()> job)
+{
+    platform_finish_off_frame();
+    platformWorker.thread = std::thread(std::move(job));
+}
+
+void platform_finish_off_frame()
+{
+    if (platformWorker.thread.joinable())
+        platformWorker.thread.join();
+}
+#endif

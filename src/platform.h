@@ -7,6 +7,7 @@
 #include <SDL/SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // ---- Linked resources ---------------------------------------------------------
@@ -47,11 +48,20 @@ std::string platform_config_dir();
 bool platform_make_dirs(const std::string& path);
 // Replaces the file at path with size bytes: a temporary file beside it, created
 // anew (never through a link), written, synced, given the old file's mode and
-// renamed over it; a link at path keeps pointing at the replaced file. A file
-// with no write permission is left alone. False, with the reason in *why, when
-// any step failed; the old file is then untouched and no temporary file remains.
+// renamed over it; a link at path keeps pointing at the replaced file, and a
+// link to no file is refused. A file with no write permission is left alone.
+// False, with the reason in *why, when any step failed; the old file is then
+// untouched and no temporary file remains.
 bool platform_write_file(const std::string& path, const void* data, size_t size,
                          std::string* why = nullptr);
+// The same for a file of the game's own (the records): a link at path is refused,
+// neither written through nor replaced.
+bool platform_write_own_file(const std::string& path, const void* data, size_t size,
+                             std::string* why);
+// Takes the advisory lock of a folder (flock), waiting while another process
+// holds it; -1 where the folder cannot be locked, and the caller goes on without.
+int platform_lock_folder(const std::string& path);
+void platform_unlock_folder(int lock);
 // Removes what saves killed midway left in folder: platform_write_file's
 // temporary files ("<name>.tmp.<pid>", regular files) of the files whose names
 // match the shell pattern, once older than STALE_TEMP_SECONDS. A save lasts
@@ -62,3 +72,12 @@ int platform_remove_stale_temps(const std::string& folder, const char* pattern);
 // in *why, when it is missing, not a regular file, larger or unreadable.
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
                         std::string* why = nullptr);
+
+// ---- Work off the frame ---------------------------------------------------------
+// Runs job on a worker thread once the job given before it has ended (one at a
+// time, in order), so that a file is written without stalling the frame. The
+// browser build has no threads and runs it at once.
+void platform_run_off_frame(std::function<void()> job);
+// Returns once every job given has ended; the game calls it before it ends, and
+// the process on its way out.
+void platform_finish_off_frame();

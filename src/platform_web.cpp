@@ -8,20 +8,11 @@
 #include <cmath>
 
 static bool (*webFrame)() = nullptr;
-static double webPeriod = 0;    // ms
-static double webLastStart = 0; // ms, page time
-static bool webStarted = false;
 
-// One browser callback: a frame, unless the last one started too recently. Judged
-// on the page's fine clock: the whole milliseconds of the ticks can make two frame
-// starts 16 ticks but less than 16 ms apart.
+// One browser frame; the game's fixed step decides how many updates it runs.
 static void platform_web_tick()
 {
     double startMs = emscripten_get_now();
-    if (webStarted && startMs - webLastStart < webPeriod)
-        return;
-    webStarted = true;
-    webLastStart = startMs;
     if (webFrame()) {
         EM_ASM({ Module.zorvane.frameDone($0); }, startMs);
         return;
@@ -31,25 +22,12 @@ static void platform_web_tick()
     EM_ASM(Module.zorvane.ended = true; if (Module.onGameEnd) Module.onGameEnd(););
 }
 
-void platform_web_run(bool (*frame)(), Uint32 periodMs)
+void platform_web_run(bool (*frame)())
 {
     webFrame = frame;
-    webPeriod = periodMs;
+    // No frame rate: the browser's requestAnimationFrame, on the display's beat and
+    // never in a hidden tab.
     emscripten_set_main_loop(platform_web_tick, 0, 0);
-    // Timed from each callback's start, so callbacks come one period apart. The
-    // browser's scheduler rounds the wait down and would call a fraction of a
-    // millisecond early, which the rule above turns into a skipped frame: round up.
-    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(periodMs));
-    EM_ASM(
-        {
-            var loop = Browser.mainLoop;
-            loop.scheduler = function()
-            {
-                var wait = loop.tickStartTime + $0 - _emscripten_get_now();
-                setTimeout(loop.runner, Math.max(0, Math.ceil(wait)));
-            };
-        },
-        periodMs);
     emscripten_exit_with_live_runtime();
 }
 

@@ -41,10 +41,10 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 #define gluLookAt platform_web_look_at
 
 // ---- The stand-ins (platform_web.cpp) ------------------------------------------------
-// Runs frame() once per browser callback, callbacks at least periodMs apart, until
-// it returns false; then SDL is shut down and the page's Module.onGameEnd called.
-// Does not return: the browser's event loop takes over.
-[[noreturn]] void platform_web_run(bool (*frame)(), Uint32 periodMs);
+// Runs frame() once per animation frame of the page until it returns false; then
+// SDL is shut down and the page's Module.onGameEnd called. Does not return: the
+// browser's event loop takes over.
+[[noreturn]] void platform_web_run(bool (*frame)());
 // Leaves the frame's mode, race clock (s), machine speed (world units per update)
 // and pause where the page reads them (Module.zorvane.state).
 void platform_web_report(int mode, float raceClock, float speed, bool paused);

@@ -47,9 +47,15 @@ static void race_play_once(Mix_Chunk* sound)
 
 // ---- Entry --------------------------------------------------------------------
 
+bool race_course_ok()
+{
+    // A lap of no length would be over the moment it began.
+    return stage.count >= RACE_MIN_POINTS && stage.totalLength > 0;
+}
+
 bool race_enter()
 {
-    if (stage.count < RACE_MIN_POINTS)
+    if (!race_course_ok())
         return false;
     race.distance = START_DISTANCE;
     race.lateral = 0;
@@ -206,6 +212,7 @@ static void race_cross_start_line()
 
 ModeChange race_step(float dt)
 {
+    sparks_age();
     if (race.clock >= 0)
         race_steer();
     race.flarePulse = std::fmax(race.flarePulse - dt, 0.0f);
@@ -224,10 +231,10 @@ ModeChange race_step(float dt)
         race_stop_scrape();
         return MODE_CHANGE_RACE;
     }
-    // The editor can leave fewer points than a course needs: nothing moves then.
-    int count = stage.count;
-    if (count < RACE_MIN_POINTS)
+    // The editor can leave a course no race can use: nothing moves then.
+    if (!race_course_ok())
         return MODE_CHANGE_NONE;
+    int count = stage.count;
     int s = stage_segment_at(race.distance) % count;
     const StagePoint& p = stage.points[s];
     const StagePoint& q = stage.points[(s + 1) % count];

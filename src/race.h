@@ -34,8 +34,11 @@ struct RaceState {
 extern RaceState race;
 
 // ---- Entry (after the shell's reset) -------------------------------------------
-// Starts a race on the stage in memory; refuses (false, nothing changed) when the
-// stage has fewer than RACE_MIN_POINTS points.
+// True when the stage in memory gives a race: RACE_MIN_POINTS points or more, not
+// all in one place (a lap longer than 0).
+bool race_course_ok();
+// Starts a race on the stage in memory; refuses (false, nothing changed) when
+// race_course_ok says no.
 bool race_enter();
 
 // ---- Update -------------------------------------------------------------------

@@ -247,6 +247,21 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
     return false;
 }
 
+// Writes the better of each record of r and of the file as it stands now; true,
+// with nothing written, when the file already holds records as good.
+static bool records_write_better(const CourseRecords& r, std::string* why)
+{
+    CourseRecords kept;
+    bool missing = false;
+    // A bad file holds nothing worth keeping: it is replaced.
+    if (!records_read(r.digest, &kept, &missing, nullptr))
+        kept = CourseRecords{r.digest, 0, 0, {}, {}};
+    if (!records_judge(&kept, r.bestRace, &r.bestLap, 1, r.ghost, r.tape))
+        return true;
+    std::string bytes = records_encode(kept);
+    return platform_write_own_file(records_path(r.digest), bytes.data(), bytes.size(), why);
+}
+
 bool records_write(const CourseRecords& r, std::string* why)
 {
     std::string dir = platform_data_dir();
@@ -257,8 +272,12 @@ bool records_write(const CourseRecords& r, std::string* why)
             *why = dir + ": " + std::strerror(errno);
         return false;
     }
-    std::string bytes = records_encode(r);
-    return platform_write_file(records_path(r.digest), bytes.data(), bytes.size(), why);
+    // Another copy of the game may have saved this course since this one read it:
+    // under the folder's lock, no better time on file is lost.
+    int lock = platform_lock_folder(dir);
+    bool written = records_write_better(r, why);
+    platform_unlock_folder(lock);
+    return written;
 }
 
 // ---- The update rule ------------------------------------------------------------
@@ -311,6 +330,17 @@ void records_race_enter()
     records.startBest = records.course.bestRace;
 }
 
+// The update decides what to save; the file is written off the frame, where a
+// slow disk cannot stall the finish.
+static void records_save(const CourseRecords& course)
+{
+    platform_run_off_frame([course]() {
+        std::string why;
+        if (!records_write(course, &why))
+            std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
+    });
+}
+
 static void records_close_race()
 {
     records.closed = 1;
@@ -326,9 +356,8 @@ static void records_close_race()
                (records.course.bestLap > 0 ? RECORD_LAP : 0);
     int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run, tape);
     records.beaten = set & held;
-    std::string why;
-    if (set && !records_write(records.course, &why))
-        std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
+    if (set)
+        records_save(records.course);
 }
 
 void records_race_step()

@@ -79,8 +79,11 @@ uint64_t records_file_digest(const std::string& bytes);
 // Reads the course's file; false with the reason for a bad one. A missing file is
 // no records (true, *missing set).
 bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why);
-// Writes the file safely into the data folder, created when missing; false with
-// the reason when any step failed, the old file then untouched.
+// Writes the file safely into the data folder, created when missing, keeping the
+// better of each record of r and of the file as it stands (read again under the
+// folder's lock: another copy of the game may have saved since). Never writes
+// through a link. False with the reason when any step failed, the old file then
+// untouched.
 bool records_write(const CourseRecords& r, std::string* why);
 
 // ---- The update rule ------------------------------------------------------------
@@ -96,9 +99,9 @@ int records_judge(CourseRecords* r, float raceTime, const float* lapTimes, int l
 // differs from the last one raced; a bad file is said on stderr and ignored).
 void records_race_enter();
 // After each race update: records the controls the update read and, from the
-// start signal, the machine; at the finish, judges the race and saves what it set
-// (a failed save said on stderr). Only records that existed count as beaten: a
-// first finish shows no "New record!".
+// start signal, the machine; at the finish, judges the race and has what it set
+// saved off the frame (platform_run_off_frame; a failed save said on stderr).
+// Only records that existed count as beaten: a first finish shows no "New record!".
 void records_race_step();
 // While held (a replay drives the race) the two hooks above do nothing.
 void records_hold(bool onHold);

@@ -12,12 +12,16 @@
 Settings settings = settings_defaults();
 const char* const SETTINGS_VERSION = ZORVANE_VERSION;
 
-static const int WINDOW_MAX = 16384; // pixels on either side
+static const int WINDOW_MAX = 16384;     // pixels on either side
+static const int WINDOW_MIN_WIDTH = 160; // pixels: below this nothing can be read
+static const int WINDOW_MIN_HEIGHT = 120;
 
-// One option: its name, the name of its argument (null for a flag), its line of
-// help, and the flag it sets or the reader of its argument (false on a bad one).
+// One option: its name and short name (null for none), the name of its argument
+// (null for a flag), its line of help, and the flag it sets or the reader of its
+// argument (false on a bad one).
 struct SettingsOption {
     const char* name;
+    const char* shortName;
     const char* argument;
     const char* help;
     bool Settings::*flag;
@@ -36,7 +40,7 @@ static bool settings_read_size(const char* p, char** end, int* out)
     return true;
 }
 
-// "WxH", both whole numbers of pixels.
+// "WxH", both whole numbers of pixels, at least WINDOW_MIN_WIDTH x WINDOW_MIN_HEIGHT.
 static bool settings_set_window(Settings* s, const char* text)
 {
     char* end = nullptr;
@@ -44,6 +48,8 @@ static bool settings_set_window(Settings* s, const char* text)
     if (!settings_read_size(text, &end, &w) || (*end != 'x' && *end != 'X'))
         return false;
     if (!settings_read_size(end + 1, &end, &h) || *end != '\0')
+        return false;
+    if (w < WINDOW_MIN_WIDTH || h < WINDOW_MIN_HEIGHT)
         return false;
     s->windowWidth = w;
     s->windowHeight = h;
@@ -63,18 +69,19 @@ static bool settings_set_verify(Settings* s, const char* path)
 }
 
 static const SettingsOption SETTINGS_OPTIONS[] = {
-    {"--course", "FILE", "race and edit FILE; the editor's Dump writes back to it", nullptr,
-     settings_set_course},
-    {"--mute", nullptr, "start without sound", &Settings::mute, nullptr},
-    {"--fullscreen", nullptr, "start in full screen", &Settings::fullscreen, nullptr},
-    {"--window", "WxH", "open a window of W by H pixels (default 640x480)", nullptr,
+    {"--course", nullptr, "FILE", "race and edit FILE; the editor's Dump writes back to it",
+     nullptr, settings_set_course},
+    {"--mute", nullptr, nullptr, "start without sound", &Settings::mute, nullptr},
+    {"--fullscreen", nullptr, nullptr, "start in full screen", &Settings::fullscreen, nullptr},
+    {"--window", nullptr, "WxH",
+     "open a window of W by H pixels, at least 160x120 (default 640x480)", nullptr,
      settings_set_window},
-    {"--verify", "FILE", "replay a records FILE's race, print its time and exit", nullptr,
+    {"--verify", nullptr, "FILE", "replay a records FILE's race, print its time and exit", nullptr,
      settings_set_verify},
-    {"--print-controls", nullptr, "print the key table and exit", &Settings::printControls,
+    {"--print-controls", nullptr, nullptr, "print the key table and exit", &Settings::printControls,
      nullptr},
-    {"--version", nullptr, "print the version and exit", &Settings::version, nullptr},
-    {"--help", nullptr, "print this help and exit", &Settings::help, nullptr},
+    {"--version", nullptr, nullptr, "print the version and exit", &Settings::version, nullptr},
+    {"--help", "-h", nullptr, "print this help and exit", &Settings::help, nullptr},
 };
 
 Settings settings_defaults()
@@ -85,10 +92,15 @@ Settings settings_defaults()
     return s;
 }
 
-// The option whose name the word starts with, followed by its end or "=".
+// The option whose name the word starts with, followed by its end or "=", or whose
+// short name the word is.
 static const SettingsOption* settings_find(const char* word, const char** attached)
 {
     for (const SettingsOption& o : SETTINGS_OPTIONS) {
+        if (o.shortName && std::strcmp(word, o.shortName) == 0) {
+            *attached = nullptr;
+            return &o;
+        }
         size_t n = std::strlen(o.name);
         if (std::strncmp(word, o.name, n) != 0)
             continue;
@@ -138,7 +150,8 @@ void settings_print_usage(FILE* out)
                       "A small 3D time-trial racer: three laps against the clock, and an\n"
                       "editor for the course.\n\n");
     for (const SettingsOption& o : SETTINGS_OPTIONS) {
-        std::string left = std::string(o.name) + (o.argument ? std::string(" ") + o.argument : "");
+        std::string left = (o.shortName ? std::string(o.shortName) + ", " : std::string()) +
+                           o.name + (o.argument ? std::string(" ") + o.argument : "");
         std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
     }
     std::fprintf(out, "\nWith no option the game starts in a 640x480 window. See zorvane(6) for\n"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// shell.cpp: pause, mute, the key table and the display switches.
+// shell.cpp: pause, mute, the key table, the ghost and the display switches.
 #include "shell.h"
 
 #include "app.h"
@@ -7,9 +7,11 @@
 #include "assets/sound.h"
 #include "display.h"
 #include "input.h"
+#include "keys.h"
 #include "mouse.h"
 #include "platform.h"
 #include "race.h"
+#include "records.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -17,77 +19,23 @@
 
 ShellState shell;
 
-// A page is closed with its tab, and Escape is a reflex key in a browser (it
-// leaves the full screen there): in the browser build it pauses instead of ending
-// the game, and the pause says how to go on.
-#ifdef __EMSCRIPTEN__
-static const bool ESCAPE_PAUSES = true;
-#define ESCAPE_ROW "Escape", "", "pause and resume", ""
-#else
-static const bool ESCAPE_PAUSES = false;
-#define ESCAPE_ROW "Escape", "quit", "quit", "quit"
-#endif
-
-static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Sound on" shows
-
-// Texts the bitmap font can draw: no ";" or brackets.
-const KeyRow KEY_TABLE[] = {
-    {"Space", "skip to the next screen", "accelerate, after the finish race again",
-     "next point, held with Pan: Up/Down zoom"},
-    {"Left Shift", "", "", "previous point"},
-    {"Z", "", "brake", "hold: choose the tool with Up and Down"},
-    {"C", "", "open the editor", "apply the current tool"},
-    {"Left, Right", "", "steer", "move the point, or pan, along x"},
-    {"Up, Down", "", "raise or lower the camera", "move the point, or pan, along z"},
-    {"R", "", "restart from the countdown", ""},
-    {"G", "", "hide or show the ghost", ""},
-    {"P", "", "pause and resume", ""},
-    {"F1", "this table", "this table, and pause", "this table"},
-    {"M", "sound off and on", "sound off and on", "sound off and on"},
-    {"F11, Alt-Enter", "full screen or window", "full screen or window", "full screen or window"},
-    {ESCAPE_ROW},
-    {"U", "", "", "undo the last change to the points"},
-    {"Y", "", "", "redo what was undone"},
-    {"F", "", "", "fit the whole course in view"},
-    {"Plus, Minus", "", "", "widen or narrow the road at the point"},
-    {"Page Up/Down", "", "", "raise or lower the road at the point"},
-    {"Mouse left", "", "", "click: select the nearest point, drag: move it"},
-    {"Mouse right", "", "", "drag: pan the view"},
-    {"Mouse wheel", "", "", "zoom about the pointer"},
-};
-const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
-
-// The rows that name controls, in the table's order; -1 where a row names one.
-static const int ROW_CONTROLS[][2] = {
-    {BIND_ACCEL, -1},        {BIND_PREV, -1},      {BIND_BRAKE, -1},   {BIND_EDIT, -1},
-    {BIND_LEFT, BIND_RIGHT}, {BIND_UP, BIND_DOWN}, {BIND_RESTART, -1},
-};
+static const Uint32 NOTICE_MS = 2000; // how long M's notice shows
 
 std::string shell_key_label(int row)
 {
-    if (row >= int(sizeof ROW_CONTROLS / sizeof ROW_CONTROLS[0]))
-        return KEY_TABLE[row].key;
-    std::string label = input_key_label(ROW_CONTROLS[row][0]);
-    if (ROW_CONTROLS[row][1] >= 0)
-        label += ", " + input_key_label(ROW_CONTROLS[row][1]);
+    const KeyRow& k = KEY_TABLE[row];
+    if (k.control[0] < 0)
+        return k.key;
+    std::string label = input_key_label(k.control[0]);
+    if (k.control[1] >= 0)
+        label += ", " + input_key_label(k.control[1]);
     return label;
 }
 
 bool shell_key_row_editor_only(int row)
 {
     const KeyRow& k = KEY_TABLE[row];
-    int controlRows = int(sizeof ROW_CONTROLS / sizeof ROW_CONTROLS[0]);
-    return row >= controlRows && !k.intro[0] && !k.race[0] && k.editor[0];
-}
-
-bool shell_is_quit_key(const SDL_keysym& key)
-{
-    return key.sym == SDLK_ESCAPE && !ESCAPE_PAUSES;
-}
-
-const char* shell_pause_hint()
-{
-    return ESCAPE_PAUSES ? "P or Escape to go on" : nullptr;
+    return k.control[0] < 0 && !k.intro[0] && !k.race[0] && k.editor[0];
 }
 
 void shell_set_paused(bool paused)
@@ -131,36 +79,40 @@ const char* shell_notice()
     // Unsigned: right across the tick counter's wrap.
     if (shell.noticeUntil == 0 || shell.noticeUntil - platform_ticks() > NOTICE_MS)
         return nullptr;
+    if (!soundMixer.open)
+        return "No sound device"; // M changes nothing that could be heard
     return shell.silent ? "Sound off" : "Sound on";
+}
+
+std::string shell_resume_text()
+{
+    std::string keys;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++)
+        if (KEY_TABLE[i].action == GAME_KEY_PAUSE)
+            keys += (keys.empty() ? "" : " or ") + std::string(KEY_TABLE[i].key);
+    return keys.empty() ? "" : keys + " to resume";
 }
 
 static bool shell_key(const SDL_keysym& key)
 {
-    switch (key.sym) {
-    case SDLK_p:
+    switch (keys_action(key.sym, key.mod)) {
+    case GAME_KEY_GHOST:
+        records_toggle_ghost();
+        return true;
+    case GAME_KEY_PAUSE:
         shell_set_paused(!shell.paused);
         return true;
-    case SDLK_m:
+    case GAME_KEY_MUTE:
         shell_toggle_mute();
         return true;
-    case SDLK_F1:
+    case GAME_KEY_TABLE:
         shell_toggle_table();
         return true;
-    case SDLK_ESCAPE:
-        if (!ESCAPE_PAUSES)
-            return false;
-        shell_set_paused(!shell.paused);
-        return true;
-    case SDLK_F11:
-        display_toggle_fullscreen();
-        return true;
-    case SDLK_RETURN:
-        if (!(key.mod & KMOD_ALT))
-            return false;
+    case GAME_KEY_FULLSCREEN:
         display_toggle_fullscreen();
         return true;
     default:
-        return false;
+        return false; // Escape is the main loop's
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // shell.h: what the player asks of the game around the race: pause, mute, the key
-// table and the display switches (P, M, F1, F11 and Alt+Enter), and what losing
-// the window's focus does.
+// table, the ghost and the display switches (the game's own keys of keys.h but
+// Escape), and what losing the window's focus does.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -15,19 +15,11 @@ struct ShellState {
     int32_t pausedByTable; // 1 when opening the key table paused it: closing resumes
     int32_t tableShown;    // 1 while the key table covers the screen
     int32_t silent;        // 1 while M has every sound and the music at no volume
-    Uint32 noticeUntil;    // ms of platform_ticks until which "Sound off/on" shows
+    Uint32 noticeUntil;    // ms of platform_ticks until which M's notice shows
 };
 extern ShellState shell;
 
-// ---- The key table (the README's, shown by F1) --------------------------------
-struct KeyRow {
-    const char* key;   // as the README names it
-    const char* intro; // what it does there; "" for nothing
-    const char* race;
-    const char* editor;
-};
-extern const KeyRow KEY_TABLE[];
-extern const int KEY_TABLE_ROWS;
+// ---- The key table (keys.h's, shown by F1) ------------------------------------
 // A row's key as the game reads it now: a control's row names the key controls.conf
 // gave it ("X" for a brake moved there), the others their own key.
 std::string shell_key_label(int row);
@@ -38,9 +30,6 @@ bool shell_key_row_editor_only(int row);
 // Acts on an event of the shell's own (its keys, focus, window size); false for
 // any other, which the game leaves alone.
 bool shell_handle_event(const SDL_Event& event);
-// True for the key that ends the game: Escape, except in the browser, where
-// Escape pauses and resumes.
-bool shell_is_quit_key(const SDL_keysym& key);
 // Pauses or resumes a race, with every playing sound and the music. Outside a race
 // nothing pauses.
 void shell_set_paused(bool paused);
@@ -49,8 +38,9 @@ void shell_focus_lost();
 void shell_toggle_mute();
 // Shows or hides the key table; in a race, showing it pauses.
 void shell_toggle_table();
-// The line under "Paused" that says how to go on where that is not P alone (the
-// browser), else null.
-const char* shell_pause_hint();
-// "Sound off" or "Sound on" for a moment after M, else null.
+// "Sound off" or "Sound on" for a moment after M ("No sound device" when there
+// is none to hear either), else null.
 const char* shell_notice();
+// What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
+// to resume" in the browser).
+std::string shell_resume_text();

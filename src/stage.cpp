@@ -5,6 +5,7 @@
 #include "assets/archive.h"
 #include "platform.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -75,24 +76,29 @@ static const char* stage_scan_int(const char* p, int32_t* out)
 
 // Fills the point's nine file values in order from p, free format: any white
 // space, line breaks included, separates them. Stops at the first value that is
-// not there, leaving it and the rest as they were.
-static void stage_scan_point(const char* p, StagePoint* point)
+// not there, leaving it and the rest as they were. Returns how many it filled.
+static int stage_scan_point(const char* p, StagePoint* point)
 {
     float* floats[5] = {&point->x, &point->y, &point->z, &point->halfWidth, &point->aux};
-    for (int field = 0; field < STAGE_FIELDS && p; field++) {
+    int field = 0;
+    for (; field < STAGE_FIELDS; field++) {
         p = stage_skip_space(p);
         if (field < 5)
             p = stage_scan_float(p, floats[field]);
         else
             p = stage_scan_int(p, &point->auxInt[field - 5]);
+        if (!p)
+            break;
     }
+    return field;
 }
 
 // A course's numbers stay well inside this, in world units; past it the race's
 // float arithmetic overflows or loses the machine's motion.
 static const float STAGE_VALUE_LIMIT = 1e6f;
 
-// False, with the reason on stderr, for a value that would freeze the race.
+// False, with the reason on stderr, for a value that would freeze the race or,
+// as a negative half width, turn the walls inside out.
 static bool stage_point_usable(const StagePoint& point, int line)
 {
     const float values[5] = {point.x, point.y, point.z, point.halfWidth, point.aux};
@@ -104,6 +110,13 @@ static bool stage_point_usable(const StagePoint& point, int line)
                          line, double(v));
             return false;
         }
+    }
+    if (point.halfWidth < 0) {
+        std::fprintf(stderr,
+                     "zorvane: course line %d: the half width %g is negative; the point is "
+                     "left out\n",
+                     line, double(point.halfWidth));
+        return false;
     }
     return true;
 }
@@ -117,7 +130,14 @@ void stage_parse(const char* data, size_t length)
     // from the next, and the next line still gives its own record.
     for (int line = 1; p && p < end; line++) {
         points.push_back(StagePoint{});
-        stage_scan_point(p, &points.back());
+        int scanned = stage_scan_point(p, &points.back());
+        // The point keeps what was read, as the race always had it; the player
+        // hears of it.
+        if (scanned < STAGE_FIELDS)
+            std::fprintf(stderr,
+                         "zorvane: course line %d: %d of its %d values are numbers; the others "
+                         "are taken as 0\n",
+                         line, scanned, STAGE_FIELDS);
         if (!stage_point_usable(points.back(), line))
             points.pop_back();
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
@@ -146,18 +166,18 @@ static bool stage_is_folder(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Keeps a course file's text when it gives a race (two points or more); the
-// stage is loaded again when the race starts.
+// Keeps a course file's text when it gives a race (two points or more, not all
+// in one place); the stage is loaded again when the race starts.
 static bool stage_keep_course(const std::string& path, const std::string& text)
 {
     stage_parse(text.c_str(), text.size());
-    if (stage.count >= 2) {
+    if (stage.count >= 2 && stage.totalLength > 0) {
         stageCourseText = text;
         return true;
     }
-    std::fprintf(stderr,
-                 "zorvane: %s has fewer than two course points; racing the built-in course\n",
-                 path.c_str());
+    std::fprintf(stderr, "zorvane: %s %s; racing the built-in course\n", path.c_str(),
+                 stage.count < 2 ? "has fewer than two course points"
+                                 : "has no length (its points all lie in one place)");
     return false;
 }
 
@@ -278,15 +298,31 @@ static bool stage_format_point(const StagePoint& p, std::string* text)
     return true;
 }
 
-bool stage_dump()
+bool stage_dump(std::string* why)
 {
     std::string text;
-    for (const StagePoint& p : stage.points)
-        if (!stage_format_point(p, &text))
+    for (const StagePoint& p : stage.points) {
+        if (!stage_format_point(p, &text)) {
+            if (why)
+                *why = "a point too long to write";
             return false;
-    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder))
+        }
+    }
+    // The game must be able to read back whatever it writes; its lines can be
+    // far longer than those it read, so the check is on what is written.
+    if (text.size() > STAGE_FILE_MAX_BYTES) {
+        if (why)
+            *why = "the course would take " + std::to_string(text.size()) +
+                   " bytes, more than the " + std::to_string(STAGE_FILE_MAX_BYTES) +
+                   " a course file may have";
         return false;
-    return platform_write_file(stageDumpPath, text.data(), text.size());
+    }
+    if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder)) {
+        if (why)
+            *why = stageDumpFolder + ": " + std::strerror(errno);
+        return false;
+    }
+    return platform_write_file(stageDumpPath, text.data(), text.size(), why);
 }
 
 // ---- Geometry queries ---------------------------------------------------------

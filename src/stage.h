@@ -57,9 +57,10 @@ void stage_parse(const char* data, size_t length);
 void stage_derive();
 float stage_distance(const StagePoint& a, const StagePoint& b);
 // Writes the points to stageDumpPath safely (platform_write_file), creating the
-// player's data folder when that is where it goes; false when any step failed,
-// in which case the file on disk is untouched.
-bool stage_dump();
+// player's data folder when that is where it goes; false, with the reason in
+// *why, when any step failed or the text would be more than stage_choose_course
+// reads, in which case the file on disk is untouched.
+bool stage_dump(std::string* why = nullptr);
 
 // ---- Geometry queries ---------------------------------------------------------
 // Index of the segment holding a course distance: 0 below the start, count at or

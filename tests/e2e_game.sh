@@ -66,9 +66,12 @@ wait_for() { # label, seconds, test (bright or dark), name, region...
     done
     e2e_fail "$label: $colour"
 }
-# R: the race starts again, from the fade in from black and the countdown.
-e2e_key r
+# R: the race starts again, from the fade in from black and the countdown. The
+# fade is dark for a few tenths of a second only: look while R is still held (the
+# restart comes with the press, once).
+e2e_key_down r
 wait_for "R fades the race in again from black" 5 dark restart-fade 0 0 640 480
+e2e_key_up r
 wait_for "then counts down again" 8 bright restart-countdown 288 168 352 216
 
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.

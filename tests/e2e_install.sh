@@ -41,7 +41,7 @@ fi
 
 desktop-file-validate "$ROOT/usr/share/applications/zorvane.desktop" ||
     e2e_fail "desktop-file-validate"
-appstreamcli validate --no-net "$ROOT/usr/share/metainfo/zorvane.metainfo.xml" ||
+appstreamcli validate --no-net --pedantic "$ROOT/usr/share/metainfo/zorvane.metainfo.xml" ||
     e2e_fail "appstreamcli validate"
 version=$(sed -n 's/^project(zorvane VERSION \([0-9.]*\).*/\1/p' "$2/CMakeLists.txt")
 grep -q "<release version=\"$version\"" "$ROOT/usr/share/metainfo/zorvane.metainfo.xml" ||

@@ -28,6 +28,8 @@ expect_exit "--version" 0 "zorvane $(sed -n 's/^project(zorvane VERSION \([0-9.]
 expect_exit "--print-controls" 0 "brake = key z, button 1" "" --print-controls
 expect_exit "unknown option" 2 "" "Usage: zorvane [OPTION]..." --bogus
 expect_exit "missing argument" 2 "" "zorvane: --window needs WxH" --mute --window
+expect_exit "a window too small" 2 "" "Usage: zorvane [OPTION]..." --window 1x1
+expect_exit "-h" 0 "Usage: zorvane [OPTION]..." "" -h
 expect_exit "missing course file" 2 "" "zorvane: cannot read the course $E2E_DIR/none.txt" \
     --course "$E2E_DIR/none.txt"
 

@@ -405,9 +405,10 @@ TEST_F(Editor, GameStartsARaceOnTheEditedCourse)
     EXPECT_EQ(frameIndex, 0) << "the mode was reset";
 }
 
-TEST_F(Editor, ShortestCoursesTheEditorLeavesStillRace)
+TEST_F(Editor, ShortestCoursesTheEditorLeavesRaceUnlessTheirPointsCoincide)
 {
-    // Two points as Del leaves them, and two on top of each other (Add, then Del).
+    // Two points as Del leaves them, and two on top of each other (Add, then Del):
+    // a lap of no length would finish at once.
     for (bool coincident : {false, true}) {
         set_square();
         app_mode_reset();
@@ -431,6 +432,11 @@ TEST_F(Editor, ShortestCoursesTheEditorLeavesStillRace)
         editor.tool = TOOL_GAME;
         step(Controls{});
         step(pressing(BIND_EDIT));
+        if (coincident) {
+            EXPECT_EQ(gameMode, GAME_MODE_EDITOR);
+            EXPECT_STREQ(editor.message, "Too few points!");
+            continue;
+        }
         ASSERT_EQ(gameMode, GAME_MODE_RACE);
         Controls accel = {};
         accel.held[BIND_ACCEL] = 1;
@@ -782,9 +788,11 @@ TEST_F(Editor, AClickSelectsTheNearestPointAndADragMovesItOverTheGround)
             EXPECT_EQ(q.y, p.y);
             EXPECT_EQ(q.halfWidth, p.halfWidth);
             EXPECT_EQ(history.undo.size(), 1u);
-            for (int i = 0; i < 4; i++)
-                if (i != target)
+            for (int i = 0; i < 4; i++) {
+                if (i != target) {
                     EXPECT_EQ(stage.points[i].x, (i == 2 || i == 3) ? 100 : 0) << i;
+                }
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // test_input.cpp: keys and gamepads held over updates become smoothed steering, pitch
 // and edges; controls.conf read, refused and printed.
 #include "input.h"
+#include "keys.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
@@ -209,9 +210,13 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"edit = key #", "edit 0:35 - -"},
         {"edit = key keypad 5", "edit 0:261 - -"},
         {"edit = key page down", "edit 0:281 - -"},
+        {"edit = key return", "edit 0:13 - -"}, // only Alt-Enter is the game's
         {"", "ok"},
         {"   # a comment = key x", "ok"},
         {"version = 1", "ok"},
+        {"dead zone = 0.3", "ok"},
+        {"Dead  Zone = 0", "ok"},
+        {"dead zone = .9", "ok"},
         // Refused:
         {"version = 2", "bad"},
         {"brake key x", "bad"},
@@ -220,11 +225,6 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"brake = key", "bad"},
         {"brake = key xx", "bad"},
         {"brake = key Z, key x", "bad"},
-        {"brake = key p", "bad"}, // the game's own keys
-        {"brake = key escape", "bad"},
-        {"brake = key f11", "bad"},
-        {"brake = key m", "bad"},
-        {"brake = key f1", "bad"},
         {"brake = button", "bad"},
         {"brake = button -1", "bad"},
         {"brake = button 100", "bad"},
@@ -237,10 +237,30 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
         {"brake = key x # the brake", "bad"},
         {"brake = key\x01x", "bad"},
         {"brake = wheel 0", "bad"},
+        {"dead zone = 0.95", "bad"},
+        {"dead zone = 1", "bad"},
+        {"dead zone = -0.1", "bad"},
+        {"dead zone = 0,3", "bad"},
+        {"dead zone = 0.2 0.3", "bad"},
+        {"dead zone =", "bad"},
+        {"dead zone = .", "bad"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.line), c.want) << c.line;
     EXPECT_EQ(parsed("brake = key x" + std::string(300, ' ')), "bad");
+    // The game's own keys, named as the key table names them.
+    int own = 0;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& row = KEY_TABLE[i];
+        if (row.action == GAME_KEY_NONE || row.mod != 0)
+            continue;
+        own++;
+        std::string name = row.key;
+        for (char& c : name)
+            c = char(std::tolower((unsigned char)c));
+        EXPECT_EQ(parsed("accelerate = key " + name), "bad") << row.key;
+    }
+    EXPECT_EQ(own, 6); // G, P, F1, M, F11, Escape
 }
 
 namespace
@@ -304,6 +324,51 @@ TEST(ControlsFile, BadLinesAreReportedWithTheirNumbersAndKeepTheirDefaults)
     input_set_default_bindings();
 }
 
+// A key (or gamepad source) drives one control: the earlier binding stays, the later
+// line is refused with its number and its control keeps what it had.
+TEST(ControlsFile, OneSourceDrivesOneControl)
+{
+    struct Case {
+        const char* file;
+        std::vector<int> badLines;
+        std::vector<std::pair<int, int>> keys; // control and the key it ends with
+    } cases[] = {
+        {"down = key left\n", {1}, {{BIND_DOWN, SDLK_DOWN}, {BIND_LEFT, SDLK_LEFT}}},
+        {"previous = key space\n", {1}, {{BIND_PREV, SDLK_LSHIFT}}},
+        {"accelerate = key x\nbrake = key x\n", {2}, {{BIND_ACCEL, SDLK_x}, {BIND_BRAKE, SDLK_z}}},
+        {"left = key right\nright = key left\n",
+         {},
+         {{BIND_LEFT, SDLK_RIGHT}, {BIND_RIGHT, SDLK_LEFT}}},
+        // Right's refused line leaves it on Right, which the first line wanted.
+        {"left = key right\nright = key p\n",
+         {1, 2},
+         {{BIND_LEFT, SDLK_LEFT}, {BIND_RIGHT, SDLK_RIGHT}}},
+        {"# all on space\naccelerate = key space\nprevious = key space\nbrake = key space\n"
+         "edit = key space\nleft = key space\n",
+         {3, 4, 5, 6},
+         {{BIND_ACCEL, SDLK_SPACE},
+          {BIND_PREV, SDLK_LSHIFT},
+          {BIND_EDIT, SDLK_c},
+          {BIND_LEFT, SDLK_LEFT}}},
+        {"brake = key x, button 0\n", {1}, {{BIND_BRAKE, SDLK_z}}}, // button 0 accelerates
+        {"brake = key x, axis 0 +\n", {1}, {{BIND_BRAKE, SDLK_z}}}, // and the stick steers
+        {"accelerate = button 1\nbrake = button 0\n", {}, {}},      // a swap
+    };
+    for (const Case& c : cases) {
+        input_set_default_bindings();
+        int bad = 0;
+        std::string report = applied(c.file, &bad);
+        EXPECT_EQ(bad, int(c.badLines.size())) << c.file << report;
+        for (int line : c.badLines)
+            EXPECT_NE(report.find("controls.conf:" + std::to_string(line) + ": "),
+                      std::string::npos)
+                << c.file << report;
+        for (const auto& [control, key] : c.keys)
+            EXPECT_EQ(bindings[control].code, key) << c.file << CONTROL_NAMES[control];
+    }
+    input_set_default_bindings();
+}
+
 TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
 {
     input_set_default_bindings();
@@ -311,11 +376,12 @@ TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
     EXPECT_NE(defaults.find("\nbrake = key z, button 1\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("\nleft = key left, axis 0 -, hat 0 left\n"), std::string::npos);
     EXPECT_NE(defaults.find("\nup = key up, axis 1 -, hat 0 up\n"), std::string::npos);
+    EXPECT_NE(defaults.find("\ndead zone = 0.24\n"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("\nrestart = key r, button 7\n"), std::string::npos);
 
     int bad = 0;
     applied("previous = key keypad enter\nedit = key ,, hat 3 right\ndown = axis 1 +\n"
-            "brake = key right shift, button 9, axis 5 -\n",
+            "brake = key right shift, button 9, axis 5 -\ndead zone = 0.125\n",
             &bad);
     ASSERT_EQ(bad, 0);
     std::string changed = printed();
@@ -328,6 +394,7 @@ TEST(ControlsFile, PrintedTableReadsBackAsTheSameBindings)
     EXPECT_EQ(printed(), changed);
     EXPECT_EQ(std::memcmp(keys, bindings, sizeof keys), 0) << changed;
     EXPECT_EQ(std::memcmp(pads, padBindings, sizeof pads), 0) << changed;
+    EXPECT_EQ(padDeadZone, 0.125f) << changed;
     input_set_default_bindings();
 }
 
@@ -470,6 +537,7 @@ TEST_F(Gamepad, RestartIsAPressOfRButtonSevenOrTheKeyTheFileGives)
 TEST_F(Gamepad, StickPassesThroughAndKeysStillRamp)
 {
     input_attach_gamepad(PAD);
+    padDeadZone = 0; // the stick's own positions, as they come
     struct Step {
         Sint16 x, y; // left stick
         Uint8 hat;   // d-pad
@@ -500,4 +568,55 @@ TEST_F(Gamepad, StickPassesThroughAndKeysStillRamp)
         EXPECT_NEAR(controls.steer, s.steer, 1e-5) << "step " << n;
         EXPECT_NEAR(controls.pitch, s.pitch, 1e-5) << "step " << n;
     }
+}
+
+// A stick resting off centre, inside its dead zone, steers nothing: a released key
+// ramps back to rest as with no gamepad, and a trigger there holds nothing. Past the
+// dead zone the rest of the travel spreads over 0..1.
+TEST_F(Gamepad, AStickInsideItsDeadZoneIsAtRest)
+{
+    input_attach_gamepad(PAD);
+    const Sint16 RESTING = 6554; // 0.2 of the travel
+    struct Step {
+        Sint16 x;
+        std::vector<SDLKey> keys;
+        float steer;
+    };
+    std::vector<Step> steps = {{RESTING, {}, 0}, {RESTING, {}, 0}};
+    for (int i = 1; i <= 10; i++)
+        steps.push_back({RESTING, {SDLK_RIGHT}, 0.1f * i});
+    for (int i = 9; i >= 0; i--)
+        steps.push_back({RESTING, {}, 0.1f * i}); // released: ten updates back to rest
+    steps.push_back({-RESTING, {}, 0});
+    steps.push_back({32767, {}, 1});
+    steps.push_back({20316, {}, 0.5f}); // 0.62 of the travel: halfway past 0.24
+    steps.push_back({-7865, {}, 0});    // 0.24: still inside
+    int n = 0;
+    for (const Step& s : steps) {
+        pad.axes[0] = s.x;
+        hold(s.keys);
+        input_update();
+        n++;
+        EXPECT_NEAR(controls.steer, s.steer, 1e-4) << "step " << n;
+    }
+
+    int bad = 0;
+    applied("accelerate = axis 2 +\n", &bad);
+    ASSERT_EQ(bad, 0);
+    input_attach_gamepad(PAD);
+    pad.axes[2] = 7209; // a trigger resting at 0.22
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 0);
+    pad.axes[2] = 32767;
+    input_update();
+    EXPECT_EQ(controls.held[BIND_ACCEL], 1);
+
+    // controls.conf sets it: with none the stick's position passes as it is.
+    applied("dead zone = 0\n", &bad);
+    ASSERT_EQ(bad, 0);
+    pad.axes[0] = RESTING;
+    input_update();
+    EXPECT_NEAR(controls.steer, RESTING * 0.000030518509f, 1e-6);
+    applied("dead zone = 0.5\n", &bad);
+    EXPECT_EQ(padDeadZone, 0.5f);
 }

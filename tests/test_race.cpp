@@ -124,9 +124,10 @@ TEST_F(Race, EnterSetsTheStartState)
     EXPECT_EQ(race.lineCrossings, 0);
 }
 
-TEST_F(Race, EnterRefusesACourseOfFewerThanTwoPoints)
+TEST_F(Race, EnterRefusesACourseOfFewerThanTwoPointsOrOfNoLength)
 {
-    for (const char* course : {"", "0 0 0 20 0 0 0 0 0\n"}) {
+    for (const char* course :
+         {"", "0 0 0 20 0 0 0 0 0\n", "5 0 5 20 0 0 0 0 0\n5 0 5 20 0 0 0 0 0\n"}) {
         load(course);
         gameMode = GAME_MODE_EDITOR;
         race.clock = 42;
@@ -729,7 +730,8 @@ TEST_F(Race, RestartClearsTheRaceAsTheRetryDoes)
     };
     for (const Case& c : cases) {
         SetUp();
-        std::remove(records_path(records_digest()).c_str()); // an earlier test's finish
+        platform_finish_off_frame(); // an earlier test's finish, saved off the frame
+        std::remove(records_path(records_digest()).c_str());
         start_racing();
         race.clock = c.clock;
         race.lap = race.lineCrossings = c.lap;

@@ -242,8 +242,9 @@ std::string resealed(std::string bytes)
 namespace
 {
 
-// Finishes a race on the course in memory as race_step would leave it.
-void finish_race(float time)
+// Finishes a race on the course in memory as race_step would leave it, and
+// waits for the save it began unless told not to.
+void finish_race(float time, bool waitForTheSave = true)
 {
     race_enter();
     app_mode_reset();
@@ -255,6 +256,8 @@ void finish_race(float time)
         race.lapTimes[0] = race.lapTimes[1] = race.lapTimes[2] = time / 3;
         records_race_step();
     }
+    if (waitForTheSave)
+        platform_finish_off_frame();
 }
 
 uint32_t records_get_tape_length(const std::string& bytes)
@@ -424,6 +427,12 @@ TEST_F(Records, AFailedSaveLeavesTheOldFileAlone)
              setenv("XDG_DATA_HOME", (h + "/plain-file/data").c_str(), 1);
              write_all(h + "/plain-file", "x");
          }},
+        // The records are the game's own: a link there is never written through.
+        {"a link to a writable file",
+         [](const std::string& h, const std::string& p) {
+             rename(p.c_str(), (h + "/elsewhere").c_str());
+             symlink((h + "/elsewhere").c_str(), p.c_str());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,10 +452,14 @@ TEST_F(Records, AFailedSaveLeavesTheOldFileAlone)
         chmod((home + "/data/zorvane").c_str(), 0700);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     }
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the last case's link is still a link";
 }
 
-// Each copy replaces the file whole by renaming its own temporary file over it.
-TEST_F(Records, TwoCopiesSavingAtOnceLeaveOneWholeFile)
+// Each copy replaces the file whole by renaming its own temporary file over it,
+// and under the folder's lock keeps what the other saved when it is better.
+TEST_F(Records, TwoCopiesSavingAtOnceLeaveOneWholeFileWithTheBetterRecords)
 {
     std::string why;
     ASSERT_TRUE(records_write(square_records(70, 23, 1), &why)) << why;
@@ -472,12 +485,70 @@ TEST_F(Records, TwoCopiesSavingAtOnceLeaveOneWholeFile)
     CourseRecords read;
     bool missing;
     ASSERT_TRUE(records_read(records_digest(), &read, &missing, &why)) << why;
-    EXPECT_TRUE((read.bestRace == 60 && read.ghost.size() == 20000) ||
-                (read.bestRace == 61 && read.ghost.size() == 21000));
+    EXPECT_EQ(read.bestRace, 60) << "the better race stays, whichever copy saved last";
+    EXPECT_EQ(read.ghost.size(), 20000u);
     std::string cmd = "ls -A '" + home + "/data/zorvane' | wc -l > '" + home + "/count'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(std::atoi(read_all(home + "/count").c_str()), 1)
         << "no temporary file is left behind";
+}
+
+// Another copy of the game saved this course after this race began: the file
+// keeps the better of each record, whoever saves last; the ghost goes with the
+// race record.
+TEST_F(Records, ASaveKeepsTheBetterOfEachRecordOnFile)
+{
+    struct Case {
+        const char* what;
+        float fileRace, fileLap; // what the other copy saved; 0: no file
+        float race, lap;         // on file afterwards
+        size_t ghost;
+    } cases[] = {
+        {"no file", 0, 0, 57, 19, 10},
+        {"worse on both", 60, 20, 57, 19, 10},
+        {"a better race on file", 56, 20, 56, 19, 3},
+        {"a better lap on file", 60, 18, 57, 18, 10},
+        {"better on both", 55, 18, 55, 18, 3},
+    };
+    std::string path = records_path(records_digest());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(path.c_str());
+        records.loaded = 0;
+        ASSERT_TRUE(race_enter());
+        ASSERT_EQ(records.course.bestRace, 0) << "nothing on file when the race began";
+        if (c.fileRace > 0) {
+            CourseRecords other = square_records(c.fileRace, c.fileLap, 3);
+            write_all(path, records_encode(other));
+        }
+        finish_race(57); // laps of 19
+        CourseRecords read;
+        bool missing;
+        std::string why;
+        ASSERT_TRUE(records_read(records_digest(), &read, &missing, &why)) << why;
+        EXPECT_EQ(read.bestRace, c.race);
+        EXPECT_EQ(read.bestLap, c.lap);
+        EXPECT_EQ(read.ghost.size(), c.ghost);
+    }
+}
+
+// The finish decides what to save and the file is written off the frame: the
+// update returns while the folder's lock, held here as another copy of the game
+// would hold it, keeps the save waiting.
+TEST_F(Records, TheFinishingUpdateLeavesTheWritingToTheSaver)
+{
+    std::string dir = home + "/data/zorvane";
+    ASSERT_TRUE(platform_make_dirs(dir));
+    int lock = platform_lock_folder(dir);
+    ASSERT_GE(lock, 0);
+    finish_race(60, false);
+    EXPECT_EQ(records.course.bestRace, 60) << "the update has judged the race";
+    std::string path = records_path(records_digest());
+    struct stat st;
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "the update wrote the file";
+    platform_unlock_folder(lock);
+    platform_finish_off_frame();
+    EXPECT_EQ(read_all(path), records_encode(records.course));
 }
 
 // ---- A race ---------------------------------------------------------------------

@@ -20,7 +20,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 // ---- Pure pieces -----------------------------------------------------------------
 
@@ -195,6 +198,43 @@ TEST_F(OffscreenTest, TextAdvancesThePenPerCharacterSpacesIncluded)
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
 }
 
+// One glyph draw reads the modelview once and works out where each glyph goes:
+// exactly where the GL's own translations put them, and the matrix ends the same.
+TEST_F(OffscreenTest, TextPenFollowsTheGlsTranslations)
+{
+    const struct {
+        float scale, x, y;
+    } frames[] = {
+        {0.1f, 0.4f, 0.8f},          // the race time
+        {0.0666667f, 0.5333333f, 0}, // the lap times
+        {0.045f, -0.95f, 0.3f},      // the key table
+        {0.05f, -0.3f, 0},           // the retry prompt
+        {0.2f, -0.2f, -0.1f},        // "Go!"
+        {0.013f, 0.123456f, 0.5f},   // and an odd one
+    };
+    const char* text = "Press Accel to retry, 0'00\"000 and the key table's longest row ok";
+    for (const auto& f : frames) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(f.x, f.y, 0);
+        glScalef(f.scale, f.scale, 1);
+        float m[16], want[16], got[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glPushMatrix();
+        for (size_t n = 0; n < std::strlen(text); n++) {
+            EXPECT_EQ(text_pen_x(m[0], m[12], n),
+                      (glGetFloatv(GL_MODELVIEW_MATRIX, want), want[12]))
+                << f.scale << " glyph " << n;
+            glTranslatef(TEXT_ADVANCE, 0, 0);
+        }
+        glGetFloatv(GL_MODELVIEW_MATRIX, want);
+        glPopMatrix();
+        text_draw(text);
+        glGetFloatv(GL_MODELVIEW_MATRIX, got);
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << f.scale;
+    }
+}
+
 TEST_F(OffscreenTest, MachineWithoutAModelDrawsNothing)
 {
     Model3ds* loaded = modelMachine;
@@ -204,7 +244,7 @@ TEST_F(OffscreenTest, MachineWithoutAModelDrawsNothing)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    render_machine();
+    render_machine(race.speed, 0);
     modelMachine = loaded;
     EXPECT_EQ(count_pixels({0, 0, W, H}, is_black), W * H);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -213,7 +253,8 @@ TEST_F(OffscreenTest, MachineWithoutAModelDrawsNothing)
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
-// A spark straight above the eye is skipped; its neighbour still draws and both age.
+// A spark straight above the eye is skipped; its neighbour still draws. Drawing
+// ages neither: sparks age with the updates.
 TEST_F(OffscreenTest, SparkOnTheVerticalAxisIsSkipped)
 {
     GLuint white = make_texture(255, 255, 255, 255);
@@ -232,8 +273,8 @@ TEST_F(OffscreenTest, SparkOnTheVerticalAxisIsSkipped)
     sparks_draw();
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
     EXPECT_EQ(depthAfter, depthBefore);
-    EXPECT_EQ(sparks[0].age, 1);
-    EXPECT_EQ(sparks[1].age, 6);
+    EXPECT_EQ(sparks[0].age, 0);
+    EXPECT_EQ(sparks[1].age, 5);
     EXPECT_GT(count_pixels({300, 220, 340, 260}, is_bright), 0) << "the spark ahead";
     sparks_clear();
     glDeleteTextures(1, &white);
@@ -285,6 +326,55 @@ TEST_F(OffscreenTest, SelectedSegmentBlinks)
     EXPECT_GT(count_pixels(seg0, is_bright), area(seg0) / 2);
     glDeleteTextures(1, &texGround);
     texGround = ground, texGuard = guard, texStart = start;
+    modelGatepoll = poles;
+    stage = saved;
+}
+
+// A course far off at the eye's height is thinner than a pixel row: in the race
+// its segments cover no pixel centre and are not sent to the renderer at all
+// (GL's feedback mode returns every polygon that would be drawn).
+TEST_F(OffscreenTest, SegmentsThinnerThanAPixelRowAreNotSent)
+{
+    Model3ds* poles = modelGatepoll;
+    modelGatepoll = nullptr;
+    Stage saved = stage;
+    const std::string square = "0 0 0 20 0 0 0 0 0\n0 0 -100 20 0 0 0 0 0\n"
+                               "-100 0 -100 20 0 0 0 0 0\n-100 0 0 20 0 0 0 0 0\n";
+    stage_parse(square.c_str(), square.size());
+    auto polygons_in_the_band = [](double eyeDistance, int mode) {
+        gameMode = mode;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(40, double(W) / H, 1, 5000);
+        // Level with the middle of the rails: the course lies about row 240.
+        gluLookAt(-50, 0.5, eyeDistance, -50, 0.5, 0, 0, 1, 0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        std::vector<GLfloat> feedback(1 << 16);
+        glFeedbackBuffer(GLsizei(feedback.size()), GL_3D, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        render_course(-1);
+        int values = glRenderMode(GL_RENDER), polygons = 0;
+        for (int i = 0; i < values;) {
+            GLfloat token = feedback[i];
+            if (token != GL_POLYGON_TOKEN) {
+                bool line = token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN;
+                i += token == GL_PASS_THROUGH_TOKEN ? 2 : line ? 7 : 4;
+                continue;
+            }
+            int n = int(feedback[i + 1]);
+            bool inBand = true;
+            for (int v = 0; v < n; v++)
+                inBand = inBand && std::fabs(feedback[i + 2 + 3 * v + 1] - 240) < 2;
+            polygons += inBand;
+            i += 2 + 3 * n;
+        }
+        return polygons;
+    };
+    EXPECT_EQ(polygons_in_the_band(3000, GAME_MODE_RACE), 0);
+    EXPECT_GT(polygons_in_the_band(3000, GAME_MODE_EDITOR), 0)
+        << "the editor sends every segment in view";
+    EXPECT_GT(polygons_in_the_band(300, GAME_MODE_RACE), 0) << "nearer, taller than a row";
     modelGatepoll = poles;
     stage = saved;
 }

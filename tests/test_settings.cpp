@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_settings.cpp: the command line, and the course it chooses: which one is
 // raced at start and where the editor's Dump writes.
+#include "records.h"
 #include "settings.h"
 #include "stage.h"
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,7 @@ TEST(CommandLine, OptionsFillTheRecord)
     const Case cases[] = {
         {{}, false, false, false, false, false, 640, 480, ""},
         {{"--help"}, true, false, false, false, false, 640, 480, ""},
+        {{"-h"}, true, false, false, false, false, 640, 480, ""},
         {{"--version"}, false, true, false, false, false, 640, 480, ""},
         {{"--print-controls"}, false, false, true, false, false, 640, 480, ""},
         {{"--mute", "--fullscreen"}, false, false, false, true, true, 640, 480, ""},
@@ -84,14 +87,14 @@ TEST(CommandLine, OptionsFillTheRecord)
          480,
          "c.txt",
          "records.bin"},
-        {{"--window", "1x1", "--window", "16384x2"},
+        {{"--window", "160x120", "--window", "16384x120"},
          false,
          false,
          false,
          false,
          false,
          16384,
-         2,
+         120,
          ""},
     };
     for (const Case& c : cases) {
@@ -133,6 +136,11 @@ TEST(CommandLine, MistakesAreRefusedWithTheReason)
         {{"--window", "640x480x"}, "bad WxH for --window: '640x480x'"},
         {{"--window", "16385x480"}, "bad WxH for --window: '16385x480'"},
         {{"--window", "99999999999999999999x1"}, "bad WxH for --window: '99999999999999999999x1'"},
+        {{"--window", "1x1"}, "bad WxH for --window: '1x1'"}, // too small to read anything
+        {{"--window", "159x120"}, "bad WxH for --window: '159x120'"},
+        {{"--window", "160x119"}, "bad WxH for --window: '160x119'"},
+        {{"-h=yes"}, "unknown option '-h=yes'"},
+        {{"-help"}, "unknown option '-help'"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.words);
@@ -152,9 +160,63 @@ TEST(CommandLine, UsageNamesEveryOption)
     std::free(text);
     EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]...\n", 0), 0u) << usage;
     for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
-                             "--verify FILE", "--print-controls", "--version", "--help"})
+                             "--verify FILE", "--print-controls", "--version", "-h, --help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
+}
+
+// The manual page the build writes, its font changes and escapes taken out.
+static std::string manual_text()
+{
+    const char* build = std::getenv("ZORVANE_BUILD_DIR");
+    if (!build)
+        return "";
+    std::string page = read_text(std::string(build) + "/zorvane.6"), plain;
+    for (size_t i = 0; i < page.size(); i++) {
+        if (page.compare(i, 2, "\\f") == 0 && i + 2 < page.size()) {
+            i += 2; // \fB, \fI, \fR
+            continue;
+        }
+        if (page[i] != '\\')
+            plain += page[i];
+    }
+    return plain;
+}
+
+// --help sends the player to the manual: it names every option and every file the
+// game reads or writes.
+TEST(CommandLine, TheManualNamesEveryOptionAndFile)
+{
+    std::string manual = manual_text();
+    ASSERT_FALSE(manual.empty()) << "no manual page in ZORVANE_BUILD_DIR";
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    settings_print_usage(out);
+    std::fclose(out);
+    std::istringstream usage(std::string(text, size));
+    std::free(text);
+    int options = 0;
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        std::istringstream words(line);
+        for (std::string w; words >> w && w[0] == '-'; options++) {
+            if (w.back() == ',')
+                w.pop_back();
+            EXPECT_NE(manual.find(w), std::string::npos) << w << " is not in the manual";
+        }
+    }
+    EXPECT_EQ(options, 9);
+
+    std::string records = records_path(0x0123456789abcdefULL);
+    std::string recordsName = records.substr(records.rfind('/') + 1);
+    EXPECT_EQ(fnmatch("records-*.bin", recordsName.c_str(), 0), 0) << records;
+    for (std::string file :
+         {std::string(STAGE_DUMP_PATH), std::string("$XDG_DATA_HOME/zorvane/stg1.txt"),
+          std::string("$XDG_DATA_HOME/zorvane/records-*.bin"),
+          std::string("$XDG_CONFIG_HOME/zorvane/controls.conf")})
+        EXPECT_NE(manual.find(file), std::string::npos) << file << " is not in the manual";
 }
 
 // ---- Which course -------------------------------------------------------------
@@ -164,6 +226,7 @@ namespace
 
 const char* const THREE_POINTS = "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
 const char* const ONE_POINT = "0 0 0 20 0 0 0 0 0\n";
+const char* const ONE_PLACE = "7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n";
 
 // A scratch folder as the working directory, with HOME and XDG_DATA_HOME in it;
 // everything is put back afterwards.
@@ -232,6 +295,7 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         {"course file", false, THREE_POINTS, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file in the source tree", true, nullptr, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file too short", false, nullptr, "mine.txt", ONE_POINT, BUILT_IN, "mine.txt"},
+        {"course file of no length", false, nullptr, "mine.txt", ONE_PLACE, BUILT_IN, "mine.txt"},
     };
     for (const Case& c : cases) {
         Scratch s;

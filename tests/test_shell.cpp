@@ -6,8 +6,10 @@
 #include "assets/sound.h"
 #include "display.h"
 #include "input.h"
+#include "keys.h"
 #include "platform.h"
 #include "race.h"
+#include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "shell.h"
@@ -201,6 +203,32 @@ TEST_F(Shell, WhatPausesAndWhatResumes)
     EXPECT_EQ(mixer_log_count("Mix_Resume"), 4);
 }
 
+// Each of the game's own keys does what its row says, with or without Shift; the
+// key that needs Alt does nothing without it, and Escape is left to the main loop.
+TEST_F(Shell, TheGamesOwnKeysFollowTheKeyTable)
+{
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& row = KEY_TABLE[i];
+        if (row.action == GAME_KEY_NONE)
+            continue;
+        EXPECT_EQ(keys_action(row.sym, row.mod), row.action) << row.key;
+        EXPECT_EQ(keys_action(row.sym, row.mod | KMOD_LSHIFT), row.action) << row.key;
+        if (row.mod) {
+            EXPECT_EQ(keys_action(row.sym, 0), GAME_KEY_NONE) << row.key;
+        }
+    }
+    EXPECT_EQ(keys_action(SDLK_SPACE, 0), GAME_KEY_NONE);
+    EXPECT_FALSE(shell_handle_event(key_down(SDLK_ESCAPE)));
+
+    const KeyRow* ghost = keys_row_of(GAME_KEY_GHOST);
+    ASSERT_NE(ghost, nullptr);
+    records.ghostShown = 1;
+    EXPECT_TRUE(shell_handle_event(key_down(ghost->sym)));
+    EXPECT_EQ(records.ghostShown, 0);
+    EXPECT_TRUE(shell_handle_event(key_down(ghost->sym)));
+    EXPECT_EQ(records.ghostShown, 1);
+}
+
 TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
 {
     EXPECT_EQ(shell_notice(), nullptr);
@@ -235,6 +263,16 @@ TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
     EXPECT_STREQ(shell_notice(), "Sound on");
     EXPECT_FALSE(soundMixer.muted);
     EXPECT_EQ(mixerLog.back().loops, MIX_MAX_VOLUME);
+
+    // Without a sound device nothing can be heard, whichever way M turns.
+    for (bool muted : {false, true}) {
+        shell = ShellState{};
+        soundMixer = SoundMixer{false, muted};
+        shell_handle_event(key_down(SDLK_m));
+        EXPECT_STREQ(shell_notice(), "No sound device") << muted;
+        shell_handle_event(key_down(SDLK_m));
+        EXPECT_STREQ(shell_notice(), "No sound device") << muted;
+    }
 }
 
 // The race's music runs from the start signal to the finish; after a muted start
@@ -292,7 +330,7 @@ TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
             size_t i = (size_t(y) * 640 + x) * 4;
-            bool middle = y > 220 && y < 260 && x > 260 && x < 380;
+            bool middle = y > 220 && y < 280 && x > 260 && x < 380;
             if (middle) {
                 brightMiddle += paused[i] > 200 && paused[i + 1] > 200 && paused[i + 2] > 200;
                 continue;
@@ -302,6 +340,15 @@ TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
         }
     EXPECT_NEAR(double(sumPaused) / double(sumRunning), 0.5, 0.05);
     EXPECT_GT(brightMiddle, 100) << "no \"Paused\" in the middle";
+    // Under it, the key that resumes.
+    EXPECT_EQ(shell_resume_text(), "P to resume");
+    int brightUnder = 0;
+    for (int y = 262; y < 278; y++)
+        for (int x = 260; x < 380; x++) {
+            size_t i = (size_t(y) * 640 + x) * 4;
+            brightUnder += paused[i] > 200 && paused[i + 1] > 200 && paused[i + 2] > 200;
+        }
+    EXPECT_GT(brightUnder, 50) << "nothing under \"Paused\"";
 }
 
 // The table's first column follows controls.conf: with the defaults it is the
@@ -345,7 +392,7 @@ TEST(Letterbox, LargestCentredFourByThree)
     }
 }
 
-// The README's key table and the one F1 shows are one table.
+// The README's key table and the one F1 shows are one table, keys.h's.
 TEST(KeyTable, TheReadmeListsTheSameKeys)
 {
     const char* source = std::getenv("ZORVANE_SOURCE_DIR");
@@ -375,5 +422,27 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
         for (size_t at; (at = want.find("|  |")) != std::string::npos;)
             want.replace(at, 4, "| |");
         EXPECT_EQ(rows[i + 2], want);
+    }
+
+    // So is the manual page's, which the build writes from it: each key in order,
+    // with what it does in the race.
+    const char* build = std::getenv("ZORVANE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    std::ifstream file(std::string(build) + "/zorvane.6");
+    std::stringstream manual;
+    manual << file.rdbuf();
+    std::string page = manual.str();
+    size_t at = page.find(".SH KEYS\n");
+    ASSERT_NE(at, std::string::npos) << "no KEYS section";
+    size_t end = page.find(".SH ", at + 1);
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& k = KEY_TABLE[i];
+        at = page.find(std::string(".TP\n.B ") + k.key + "\n", at);
+        ASSERT_LT(at, end) << k.key << " is not in the manual's KEYS, or out of order";
+        size_t next = page.find(".TP\n", at + 1);
+        std::string paragraph = page.substr(at, next - at);
+        const char* does = k.race[0] ? k.race : k.editor;
+        // From its second letter: a sentence starts with a capital.
+        EXPECT_NE(paragraph.find(does + 1), std::string::npos) << k.key << ": " << paragraph;
     }
 }

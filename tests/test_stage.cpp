@@ -212,14 +212,36 @@ TEST(StageReader, Cases)
     EXPECT_EQ(stage.totalLength, 0);
 }
 
-TEST(StageReader, ALeftOutPointIsReportedWithItsLineNumber)
+// Every line the race does not take as written is reported with its number; a
+// line short of numbers keeps its point, as the race always had it.
+TEST(StageReader, ABadLineIsReportedWithItsLineNumber)
 {
-    testing::internal::CaptureStderr();
-    parse("0 0 0 20 0 0 0 0 0\n0 0 -10 20 0 0 0 0 0\n0 0 -20 nan 0 0 0 0 0\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "zorvane: course line 3: nan is not a usable number; the point is left out\n");
-    EXPECT_EQ(stage.count, 2);
-    EXPECT_GT(stage.totalLength, 0);
+    const std::string good = "0 0 0 20 0 0 0 0 0\n0 0 -10 20 0 0 0 0 0\n";
+    struct Case {
+        const char* line;
+        const char* said;
+        int points;
+    } cases[] = {
+        {"0 0 -20 nan 0 0 0 0 0",
+         "zorvane: course line 3: nan is not a usable number; the point is left out\n", 2},
+        {"0 0 -20 1e30 0 0 0 0 0",
+         "zorvane: course line 3: 1e+30 is not a usable number; the point is left out\n", 2},
+        {"0 0 -20 -5 0 0 0 0 0",
+         "zorvane: course line 3: the half width -5 is negative; the point is left out\n", 2},
+        {"50 0 -50 abc",
+         "zorvane: course line 3: 3 of its 9 values are numbers; the others are taken as 0\n", 3},
+        {"0 0 -20 20 0 0 0 0 x",
+         "zorvane: course line 3: 8 of its 9 values are numbers; the others are taken as 0\n", 3},
+        {"0 0 -20 20 0 0 0 0 0", "", 3},
+        {"0 0 -20 -0 0 0 0 0 0", "", 3},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        parse(good + c.line + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.line;
+        EXPECT_EQ(stage.count, c.points) << c.line;
+        EXPECT_GT(stage.totalLength, 0) << c.line;
+    }
 }
 
 TEST(StageReader, LoadingReplacesThePoints)
@@ -451,35 +473,78 @@ TEST_F(StageDump, RespectsTheFileItReplaces)
         bool viaLink;   // data/stg1.txt is a link to data/real.txt
         bool staleTemp; // a link named like the temporary file points elsewhere
         bool dumped;
+        bool noTarget; // the link's file is missing
     };
     const Case cases[] = {
-        {"a read-only file stays as it is", 0444, false, false, false},
-        {"a writable file keeps its mode", 0640, false, false, true},
-        {"a link keeps pointing at the replaced file", 0600, true, false, true},
-        {"a leftover temporary link is not followed", 0644, false, true, true},
+        {"a read-only file stays as it is", 0444, false, false, false, false},
+        {"a writable file keeps its mode", 0640, false, false, true, false},
+        {"a link keeps pointing at the replaced file", 0600, true, false, true, false},
+        {"a leftover temporary link is not followed", 0644, false, true, true, false},
+        {"a link to a missing file is refused", 0, true, false, false, true},
     };
     parse(COURSE_TEXT);
     for (const Case& c : cases) {
         std::string file = c.viaLink ? "data/real.txt" : STAGE_DUMP_PATH;
-        std::ofstream(file, std::ios::binary) << old;
-        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        if (!c.noTarget) {
+            std::ofstream(file, std::ios::binary) << old;
+            ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        }
         if (c.viaLink) {
             ASSERT_EQ(symlink("real.txt", STAGE_DUMP_PATH), 0);
         }
         if (c.staleTemp) {
             ASSERT_EQ(symlink("../elsewhere", temp_name().c_str()), 0);
         }
-        EXPECT_EQ(stage_dump(), c.dumped) << c.name;
-        EXPECT_EQ(read_file(file) == old, !c.dumped) << c.name;
+        std::string why;
+        EXPECT_EQ(stage_dump(&why), c.dumped) << c.name;
+        EXPECT_EQ(why.empty(), c.dumped) << c.name << ": " << why;
         struct stat st;
-        ASSERT_EQ(stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+        if (c.noTarget) {
+            EXPECT_FALSE(exists(file)) << c.name;
+            EXPECT_NE(why.find("a link to a missing file"), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(read_file(file) == old, !c.dumped) << c.name;
+            ASSERT_EQ(stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+        }
         ASSERT_EQ(lstat(STAGE_DUMP_PATH, &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), c.viaLink) << c.name;
         EXPECT_FALSE(exists("elsewhere")) << c.name;
         unlink(STAGE_DUMP_PATH);
         unlink("data/real.txt");
         EXPECT_TRUE(strays().empty()) << c.name;
+    }
+}
+
+// What Dump writes loads again at the next start: a course whose dump would be
+// more than a course file may have is refused with the reason. Lines of whole
+// numbers ("1 0 0 0 0 0 0 0 0") nearly double when written ("1.00 0.00 ...").
+TEST_F(StageDump, WhatIsWrittenLoadsAgain)
+{
+    struct Case {
+        int points;
+        bool dumped;
+    } cases[] = {{120000, true}, {130000, false}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.points; i++)
+            text += i % 2 ? "1 0 0 0 0 0 0 0 0\n" : "0 0 0 0 0 0 0 0 0\n";
+        parse(text);
+        ASSERT_EQ(stage.count, c.points);
+        std::string why;
+        EXPECT_EQ(stage_dump(&why), c.dumped) << c.points << ": " << why;
+        if (!c.dumped) {
+            EXPECT_NE(why.find("more than"), std::string::npos) << why;
+            EXPECT_FALSE(exists(STAGE_DUMP_PATH));
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        bool read = stage_choose_course(STAGE_DUMP_PATH, &why);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(read) << c.points << ": " << why;
+        stage_load_course();
+        EXPECT_EQ(stage.count, c.points);
+        unlink(STAGE_DUMP_PATH);
     }
 }
 

@@ -170,6 +170,7 @@ DrivenRace drive_race(bool detours)
             break;
         }
     }
+    platform_finish_off_frame(); // the finish's records are saved off the frame
     return d;
 }
 

@@ -102,13 +102,29 @@ static void course_rails(const CrossSection& near, const CrossSection& far, doub
     glEnable(GL_CULL_FACE);
 }
 
+// The view the segments are tested against: clip = m * (x, y, z, 1), and the
+// viewport's origin and size in pixels.
+struct CourseView {
+    double m[16];
+    double x0, y0, width, height;
+    bool pixelTest; // leave out segments that cover no pixel centre
+};
+
 // Clip-space tolerance of the view test: GL works in single precision, the test
 // in double, so a segment is left out only when it is clearly outside.
 static const double CULL_MARGIN = 1e-3;
 
-// The current modelview-projection, column-major: clip = m * (x, y, z, 1).
-static void course_view_matrix(double m[16])
+// The current modelview-projection, column-major: clip = m * (x, y, z, 1), and
+// the viewport.
+static void course_view(CourseView* v)
 {
+    double* m = v->m;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    v->x0 = viewport[0];
+    v->y0 = viewport[1];
+    v->width = viewport[2];
+    v->height = viewport[3];
     double projection[16], modelview[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
@@ -121,13 +137,28 @@ static void course_view_matrix(double m[16])
         }
 }
 
+// Pixel positions are judged with this tolerance, far above the single-precision
+// error of GL's own transform.
+static const double PIXEL_MARGIN = 0.01;
+
+// True when no pixel centre (i + 0.5) lies within lo..hi, with the margin.
+static bool course_misses_centres(double lo, double hi)
+{
+    return std::floor(hi + PIXEL_MARGIN - 0.5) < std::ceil(lo - PIXEL_MARGIN - 0.5);
+}
+
 // True when no part of the segment can reach the picture: all eight corners of
 // its bounds (road and rails on both sides, ground to rail top) lie beyond one
-// of the view's six planes. Every vertex of the segment lies inside those bounds.
-static bool course_segment_hidden(const double m[16], const CrossSection& near,
+// of the view's six planes, or (with the pixel test) the bounds, wholly in front
+// of the eye, span no pixel centre across or up: a far segment thinner than a
+// pixel row, which the rasteriser would give no pixel. Every vertex of the
+// segment lies inside those bounds.
+static bool course_segment_hidden(const CourseView& v, const CrossSection& near,
                                   const CrossSection& far, double hp, double hq)
 {
     int outside[6] = {0, 0, 0, 0, 0, 0}; // corners beyond -x, +x, -y, +y, near, far
+    bool inFront = true;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL}; // pixels
     for (int corner = 0; corner < 8; corner++) {
         const CrossSection& c = corner & 4 ? far : near;
         double k = ((corner & 4) ? hq : hp) + RAIL_WIDTH;
@@ -136,17 +167,25 @@ static bool course_segment_hidden(const double m[16], const CrossSection& near,
         double x = c.x + k * c.cx, y = c.y + up, z = c.z + k * c.cz;
         double clip[4];
         for (int row = 0; row < 4; row++)
-            clip[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+            clip[row] = v.m[row] * x + v.m[4 + row] * y + v.m[8 + row] * z + v.m[12 + row];
         double w = clip[3], tolerance = CULL_MARGIN * (1 + std::fabs(w));
         for (int axis = 0; axis < 3; axis++) {
             outside[2 * axis] += clip[axis] < -w - tolerance;
             outside[2 * axis + 1] += clip[axis] > w + tolerance;
         }
+        inFront = inFront && w > CULL_MARGIN;
+        const double pixel[2] = {v.x0 + (clip[0] / w + 1) * 0.5 * v.width,
+                                 v.y0 + (clip[1] / w + 1) * 0.5 * v.height};
+        for (int axis = 0; axis < 2; axis++) {
+            lo[axis] = std::fmin(lo[axis], pixel[axis]);
+            hi[axis] = std::fmax(hi[axis], pixel[axis]);
+        }
     }
     for (int plane = 0; plane < 6; plane++)
         if (outside[plane] == 8)
             return true;
-    return false;
+    return v.pixelTest && inFront &&
+           (course_misses_centres(lo[0], hi[0]) || course_misses_centres(lo[1], hi[1]));
 }
 
 // The state the last segment leaves behind, whether it was drawn or not.
@@ -165,8 +204,10 @@ static void course_segments(int blinkPoint)
     float nearAngle = 0;
     bool blinkHidden = frameIndex % BLINK_PERIOD >= BLINK_SHOWN;
     bool anyShown = false, anyHidden = false;
-    double view[16];
-    course_view_matrix(view);
+    CourseView view;
+    course_view(&view);
+    // A line can light a pixel whose centre it misses: the editor's are drawn.
+    view.pixelTest = gameMode != GAME_MODE_EDITOR;
     bool anyDrawn = false;
     for (int i = 0; i < stage.count; i++) {
         const StagePoint& p = stage.points[i];

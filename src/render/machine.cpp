@@ -4,7 +4,6 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
-#include "race.h"
 
 #include <GL/gl.h>
 
@@ -112,9 +111,9 @@ static void machine_draw(float speed, float flarePulse, float alpha)
     }
 }
 
-void render_machine()
+void render_machine(float speed, float flarePulse)
 {
-    machine_draw(race.speed, race.flarePulse, 1);
+    machine_draw(speed, flarePulse, 1);
 }
 
 void render_machine_ghost(float speed)

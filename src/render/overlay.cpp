@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// overlay.cpp: "Paused", the key table and "Sound off/on" over the current view.
+// overlay.cpp: "Paused", the key table and M's notice over the current view.
 #include "render/overlay.h"
 
+#include "keys.h"
 #include "mode.h"
 #include "render/render.h"
 #include "render/text.h"
@@ -17,7 +18,7 @@ static const float TABLE_VEIL = 0.8f;  // and under the key table
 static const float PAUSED_SIZE = 0.1f; // glyph cell in device units
 static const float NOTICE_SIZE = 0.06f;
 static const float NOTICE_Y = -0.75f;   // device units: low in the middle
-static const float HINT_Y = -0.3f;      // device units: under "Paused"
+static const float RESUME_Y = -0.17f;   // device units: under "Paused"
 static const float TABLE_SIZE = 0.045f; // glyph cell of the key table
 static const float TABLE_LEFT = -0.95f; // device units
 static const float TABLE_TOP = 0.85f;
@@ -105,8 +106,7 @@ void overlay_draw()
     } else if (shell.paused) {
         hud_fade(PAUSE_VEIL);
         overlay_centred(PAUSED_SIZE, -0.5f * PAUSED_SIZE, "Paused");
-        if (const char* hint = shell_pause_hint())
-            overlay_centred(NOTICE_SIZE, HINT_Y, hint);
+        overlay_centred(NOTICE_SIZE, RESUME_Y, shell_resume_text().c_str());
     }
     glColor4f(1, 1, 1, 1);
     if (notice)

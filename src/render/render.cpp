@@ -6,7 +6,6 @@
 #include "display.h"
 #include "input.h"
 #include "platform.h"
-#include "race.h"
 #include "records.h"
 #include "render/course.h"
 #include "render/editor_view.h"
@@ -15,7 +14,7 @@
 #include "render/overlay.h"
 #include "render/sparks.h"
 #include "render/text.h"
-#include "shell.h"
+#include "render/view.h"
 #include "stage.h"
 
 #include <GL/gl.h>
@@ -52,25 +51,25 @@ static void render_frame_start()
 }
 
 // Behind the machine along its direction of travel, looking ahead of it.
-static void render_chase_camera()
+static void render_chase_camera(const RaceSnapshot& r)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(render_chase_fov(race.speed), display_aspect(), NEAR_PLANE, FAR_PLANE);
+    gluPerspective(render_chase_fov(r.speed), display_aspect(), NEAR_PLANE, FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     float px, py, pz;
-    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
-    float s = std::sin(race.moveAngle), c = std::cos(race.moveAngle);
-    gluLookAt(px + CHASE_BACK * s, py + CHASE_UP + CHASE_PITCH * controls.pitch,
-              pz + CHASE_BACK * c, px - CHASE_BACK * s, py, pz - CHASE_BACK * c, 0, 1, 0);
+    stage_world_pos(r.distance, r.lateral, 0, &px, &py, &pz);
+    float s = std::sin(r.moveAngle), c = std::cos(r.moveAngle);
+    gluLookAt(px + CHASE_BACK * s, py + CHASE_UP + CHASE_PITCH * r.pitch, pz + CHASE_BACK * c,
+              px - CHASE_BACK * s, py, pz - CHASE_BACK * c, 0, 1, 0);
 }
 
 // Light 0 circles the start; it is set after the look-at to stay in world space.
 // An orange dot marks where it is.
-static void render_light()
+static void render_light(const RaceSnapshot& r)
 {
-    float phi = float(frameIndex) * LIGHT_TURN;
+    float phi = r.lightTurn * LIGHT_TURN;
     const GLfloat ambient[4] = {0, 0, 0, 1};
     const GLfloat diffuse[4] = {1, 1, 1, 1};
     const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 0.5f};
@@ -98,18 +97,18 @@ static void render_place_machine(float distance, float lateral, float yaw, float
     glRotatef(bank * RAD_TO_DEG, 0, 0, -1);
 }
 
-static void render_machine_at_race()
+static void render_machine_at_race(const RaceSnapshot& r)
 {
-    render_place_machine(race.distance, race.lateral, race.yaw, race.bank);
-    render_machine();
+    render_place_machine(r.distance, r.lateral, r.yaw, r.bank);
+    render_machine(r.speed, r.flarePulse);
     glPopMatrix();
 }
 
 // The best race's machine where it was at this race clock, when there is one.
-static void render_ghost()
+static void render_ghost(const RaceSnapshot& r)
 {
     GhostSample g;
-    if (!records.ghostShown || !records_ghost_at(race.clock, &g))
+    if (!records.ghostShown || !records_ghost_at(r.clock, &g))
         return;
     render_place_machine(g.distance, g.lateral, g.yaw, g.bank);
     render_machine_ghost(g.speed);
@@ -124,11 +123,7 @@ static void render_sparks()
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    // A paused race shows its sparks as they stand.
-    if (shell.paused)
-        sparks_draw_still();
-    else
-        sparks_draw();
+    sparks_draw();
 }
 
 void render_overlay_space()
@@ -141,16 +136,13 @@ void render_overlay_space()
 
 static void render_race()
 {
-    if (hud_scene_hidden()) {
-        // Sparks age per frame drawn, seen or not; a paused race's stand still.
-        if (!shell.paused)
-            sparks_age();
-    } else {
-        render_chase_camera();
-        render_light();
+    if (!hud_scene_hidden()) {
+        RaceSnapshot r = view_race();
+        render_chase_camera(r);
+        render_light(r);
         render_course(-1);
-        render_machine_at_race();
-        render_ghost();
+        render_machine_at_race(r);
+        render_ghost(r);
         render_sparks();
     }
     render_overlay_space();

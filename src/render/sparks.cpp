@@ -18,17 +18,11 @@ void sparks_clear()
         s.active = 0;
 }
 
-void sparks_draw_still()
+void sparks_draw()
 {
     for (const Spark& s : sparks)
         if (s.active)
             render_spark(s);
-}
-
-void sparks_draw()
-{
-    sparks_draw_still();
-    sparks_age();
 }
 
 void sparks_age()

@@ -5,23 +5,23 @@
 #include <cstdint>
 
 constexpr int SPARK_COUNT = 16;
-constexpr int SPARK_LIFE_FRAMES = 15; // drawn frames before a slot frees
+constexpr int SPARK_LIFE_FRAMES = 15; // updates before a slot frees: one cell each
 
 struct Spark {
     int32_t active;   // non-zero while the slot holds a spark
     float x, y, z;    // world position
     uint32_t texture; // animation sheet: one of texSpark
-    int32_t age;      // frames drawn so far: the cell drawn next
+    int32_t age;      // updates since the one that made it: the cell drawn
 };
 extern Spark sparks[SPARK_COUNT];
 
 // Frees every slot.
 void sparks_clear();
-// Draws every active spark as a billboard and ages it by one frame.
+// Draws every active spark as a billboard.
 void sparks_draw();
-// Draws them without ageing: a paused race.
-void sparks_draw_still();
-// Ages every active spark by one frame, as drawing it would, without drawing.
+// At the start of each race update: every active spark on to its next cell, and
+// freed after its last. Aged per update, not per frame, a spark lives as long at
+// any frame rate.
 void sparks_age();
 void render_spark(const Spark& s);
 

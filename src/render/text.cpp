@@ -68,18 +68,25 @@ static bool text_corners_exact(const float* modelview, const float* projection)
            std::all_of(m + 8, m + 12, [](float v) { return std::isfinite(v); });
 }
 
+float text_pen_x(float scale, float x, size_t glyphs)
+{
+    // The GL's translation sums the products of the matrix's first row with
+    // (TEXT_ADVANCE, 0, 0, 1) from the left: the zero terms add nothing.
+    float advance = scale * TEXT_ADVANCE;
+    for (size_t i = 0; i < glyphs; i++)
+        x = advance + x;
+    return x;
+}
+
 // All glyphs as one draw, at the very positions the per-glyph draws give: each
-// glyph's origin is read back from the GL after the same translations, so the
-// modelview also ends where the per-glyph draws leave it.
+// glyph's origin follows from the one matrix read, as the GL's own translations
+// would move it, and the modelview ends where the per-glyph draws leave it.
 static void text_draw_batch(const unsigned char* text, size_t length, const float* m)
 {
-    float origin[TEXT_BATCH_MAX];
-    for (size_t i = 0; i < length; i++) {
-        float now[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, now);
-        origin[i] = now[12];
-        glTranslatef(TEXT_ADVANCE, 0, 0);
-    }
+    float origin[TEXT_BATCH_MAX + 1];
+    origin[0] = m[12];
+    for (size_t i = 0; i < length; i++)
+        origin[i + 1] = text_pen_x(m[0], origin[i], 1);
     float y0 = m[13], y1 = m[5] + m[13], z = m[14], w = m[15];
     glPushMatrix();
     glLoadIdentity();
@@ -99,6 +106,10 @@ static void text_draw_batch(const unsigned char* text, size_t length, const floa
     }
     glEnd();
     glPopMatrix();
+    float end[16];
+    std::copy(m, m + 16, end);
+    end[12] = origin[length];
+    glLoadMatrixf(end);
 }
 
 void text_draw(const char* text)

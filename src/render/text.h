@@ -12,6 +12,11 @@ constexpr float TEXT_ADVANCE = 0.6f; // pen advance per glyph, in cell units
 // colour; leaves the modelview advanced past it.
 void text_draw(const char* text);
 
+// The pen's x after that many glyphs from x, under a modelview whose x scale is
+// scale and whose other first-row terms are 0: where as many glTranslatef calls of
+// TEXT_ADVANCE leave the matrix's x translation.
+float text_pen_x(float scale, float x, size_t glyphs);
+
 // "%d'%02d\"%03d" minutes, seconds and milliseconds of t seconds (t >= 0).
 void hud_format_time(char* out, size_t size, float t);
 // The countdown number or "Go!" for a race clock; false (and "") when neither shows.

@@ -4,6 +4,7 @@
 // code saves the records and ghost into $XDG_DATA_HOME. Prints the race time.
 // Usage: race_finish
 #include "input.h"
+#include "platform.h"
 #include "race.h"
 #include "records.h"
 #include "stage.h"
@@ -32,6 +33,7 @@ int main()
     }
     if (!race.finished)
         return 1;
+    platform_finish_off_frame(); // the records are saved off the frame
     std::printf("%.3f %zu\n", double(race.totalTime), records.course.ghost.size());
     return 0;
 }

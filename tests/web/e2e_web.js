@@ -128,9 +128,23 @@ async function race(page) {
           rmse(crop(first, COUNTDOWN_DIGIT), crop(second, COUNTDOWN_DIGIT)) > 10, clocks);
   }
   await page.waitFor(STATE + '.raceClock >= 0', 10000); // the start signal
+  const clockNow = 'JSON.stringify([performance.now(), ' + STATE + '.raceClock])';
+  const [t0, c0] = JSON.parse(await page.evaluate(clockNow));
   await page.keyDown(' ');
   await sleep(measure ? 10000 : 3000);
   await page.keyUp(' ');
+  // The updates follow a fixed step whatever the frames' rate: the race clock
+  // keeps the page's pace, but for what a frame later than eight steps drops.
+  const [t1, c1] = JSON.parse(await page.evaluate(clockNow));
+  // The frames after the one whose clock was read first, to the one read last.
+  const all = await page.evaluate('Module.zorvane.frameStarts.slice()');
+  const starts = all.filter((t, i) => t <= t1 && (t >= t0 || all[i + 1] > t0));
+  let owed = 0;
+  for (let i = 1; i < starts.length; i++) owed += Math.min(starts[i] - starts[i - 1], 8 * 16);
+  const pace = (c1 - c0) * 1000 / owed;
+  check('the race clock keeps the pace of the frames', pace > 0.9 && pace < 1.1,
+        'race clock ' + (c1 - c0).toFixed(3) + ' s over ' + ((t1 - t0) / 1000).toFixed(3) +
+        ' s, ' + (owed / 1000).toFixed(3) + ' s of it within the bound');
   check('the game still runs while racing', await page.evaluate('!Module.zorvane.ended'));
   const caption = await page.evaluate('Module.zorvane.caption');
   check('the game reports its frame rate', /^zorvane: \d+ fps$/.test(caption), caption);
@@ -561,9 +575,6 @@ async function main() {
     }
     if (measure) await measureCpu(browser, page, base);
     if (measure) return;
-    const periods = await framePeriods(page);
-    check('no frame starts sooner than 16 ms after the one before', periods.min >= 15,
-          'shortest ' + periods.min.toFixed(2) + ' ms');
     await pausing(page);
     const shipped = await editorDump(page);
     await filling(page);

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// keys.cpp: the key table.
+#include "keys.h"
+
+#include "input.h"
+
+static const char* const FULL_SCREEN = "full screen or window";
+static const char* const MUTE = "sound off and on";
+
+// A page is closed with its tab, and Escape is a reflex key in a browser (it leaves
+// the full screen there): in the browser build Escape pauses instead of quitting.
+#ifdef __EMSCRIPTEN__
+static const int ESCAPE_ACTION = GAME_KEY_PAUSE;
+static const char* const ESCAPE_IN_RACE = "pause and resume";
+static const char* const ESCAPE_ELSEWHERE = "";
+#else
+static const int ESCAPE_ACTION = GAME_KEY_QUIT;
+static const char* const ESCAPE_IN_RACE = "quit";
+static const char* const ESCAPE_ELSEWHERE = "quit";
+#endif
+
+const KeyRow KEY_TABLE[] = {
+    {"Space",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {BIND_ACCEL, -1},
+     "skip to the next screen",
+     "accelerate, after the finish race again",
+     "next point, held with Pan: Up/Down zoom"},
+    {"Left Shift", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {BIND_PREV, -1}, "", "", "previous point"},
+    {"Z",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {BIND_BRAKE, -1},
+     "",
+     "brake",
+     "hold: choose the tool with Up and Down"},
+    {"C",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {BIND_EDIT, -1},
+     "",
+     "open the editor",
+     "apply the current tool"},
+    {"Left, Right",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {BIND_LEFT, BIND_RIGHT},
+     "",
+     "steer",
+     "move the point, or pan, along x"},
+    {"Up, Down",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {BIND_UP, BIND_DOWN},
+     "",
+     "raise or lower the camera",
+     "move the point, or pan, along z"},
+    {"R", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {BIND_RESTART, -1}, "", "restart from the countdown", ""},
+    {"G", SDLK_g, 0, GAME_KEY_GHOST, {-1, -1}, "", "hide or show the ghost", ""},
+    {"P", SDLK_p, 0, GAME_KEY_PAUSE, {-1, -1}, "", "pause and resume", ""},
+    {"F1",
+     SDLK_F1,
+     0,
+     GAME_KEY_TABLE,
+     {-1, -1},
+     "this table",
+     "this table, and pause",
+     "this table"},
+    {"M", SDLK_m, 0, GAME_KEY_MUTE, {-1, -1}, MUTE, MUTE, MUTE},
+    {"F11", SDLK_F11, 0, GAME_KEY_FULLSCREEN, {-1, -1}, FULL_SCREEN, FULL_SCREEN, FULL_SCREEN},
+    {"Alt-Enter",
+     SDLK_RETURN,
+     KMOD_ALT,
+     GAME_KEY_FULLSCREEN,
+     {-1, -1},
+     FULL_SCREEN,
+     FULL_SCREEN,
+     FULL_SCREEN},
+    {"Escape",
+     SDLK_ESCAPE,
+     0,
+     ESCAPE_ACTION,
+     {-1, -1},
+     ESCAPE_ELSEWHERE,
+     ESCAPE_IN_RACE,
+     ESCAPE_ELSEWHERE},
+    // The editor's own keys, which it reads itself, and the mouse.
+    {"U", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "undo the last change to the points"},
+    {"Y", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "redo what was undone"},
+    {"F", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "fit the whole course in view"},
+    {"Plus, Minus",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {-1, -1},
+     "",
+     "",
+     "widen or narrow the road at the point"},
+    {"Page Up/Down",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {-1, -1},
+     "",
+     "",
+     "raise or lower the road at the point"},
+    {"Mouse left",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {-1, -1},
+     "",
+     "",
+     "click: select the nearest point, drag: move it"},
+    {"Mouse right", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "drag: pan the view"},
+    {"Mouse wheel", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "zoom about the pointer"},
+};
+const int KEY_TABLE_ROWS = int(sizeof KEY_TABLE / sizeof KEY_TABLE[0]);
+
+int keys_action(SDLKey sym, int mod)
+{
+    for (const KeyRow& row : KEY_TABLE) {
+        if (row.action == GAME_KEY_NONE || row.sym != sym)
+            continue;
+        if (row.mod == 0 || (mod & row.mod))
+            return row.action;
+    }
+    return GAME_KEY_NONE;
+}
+
+const KeyRow* keys_reserved(int sym)
+{
+    for (const KeyRow& row : KEY_TABLE)
+        if (row.action != GAME_KEY_NONE && row.mod == 0 && row.sym == sym)
+            return &row;
+    return nullptr;
+}
+
+const KeyRow* keys_row_of(int action)
+{
+    for (const KeyRow& row : KEY_TABLE)
+        if (row.action == action)
+            return &row;
+    return nullptr;
+}
