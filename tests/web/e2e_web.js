@@ -260,7 +260,7 @@ async function pausing(page) {
   check('Escape pauses the race', await page.waitFor(STATE + '.paused', 5000));
   check('Escape does not end the game', await page.evaluate('!Module.zorvane.ended'));
   const paused = await shot(page, 'paused');
-  bright('the pause says how to go on', paused, [160, 285, 480, 345]);
+  bright('the pause says how to go on', paused, [160, 262, 480, 290]);
   await page.key('Escape');
   check('Escape again resumes', await page.waitFor('!' + STATE + '.paused', 5000));
   const moving = await page.evaluate(STATE + '.raceClock');
