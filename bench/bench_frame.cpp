@@ -11,6 +11,7 @@
 #include "floor.h"
 #include "input.h"
 #include "offscreen_game.h"
+#include "prefs.h"
 #include "race.h"
 #include "records.h"
 #include "render/render.h"
@@ -99,18 +100,17 @@ void race_frames(benchmark::State& state)
     state.counters["finishes"] = races;
 }
 
-// The run is recorded for a ghost, but no ghost is drawn.
+// The run is recorded for a ghost, but no ghost is drawn, nor the minimap.
 void BM_RaceFrame(benchmark::State& state)
 {
     setup();
     records.ghostShown = 0;
+    prefs.minimapShown = 0;
     race_frames(state);
 }
 
-// The same race, with the ghost of a race finished beforehand (off the clock)
-// hidden (0) or drawn (1): both start from the start line and drive alike, so the
-// pair differs by the ghost alone, which keeps close to the machine, in view.
-void BM_RaceFrameGhost(benchmark::State& state)
+// A race to race against: the ghost of a race finished beforehand, off the clock.
+void race_against_a_ghost()
 {
     setup();
     if (records.course.ghost.empty()) {
@@ -118,7 +118,26 @@ void BM_RaceFrameGhost(benchmark::State& state)
             frame();
     }
     start_race();
+}
+
+// The same race, with that ghost hidden (0) or drawn (1), the minimap hidden:
+// both start from the start line and drive alike, so the pair differs by the
+// ghost alone, which keeps close to the machine, in view. Both time the splits.
+void BM_RaceFrameGhost(benchmark::State& state)
+{
+    race_against_a_ghost();
     records.ghostShown = int(state.range(0));
+    prefs.minimapShown = 0;
+    race_frames(state);
+}
+
+// The race with the ghost drawn and the minimap hidden (0) or shown (1), with
+// both dots on it.
+void BM_RaceFrameMinimap(benchmark::State& state)
+{
+    race_against_a_ghost();
+    records.ghostShown = 1;
+    prefs.minimapShown = int(state.range(0));
     race_frames(state);
 }
 
@@ -218,6 +237,12 @@ BENCHMARK(BM_RaceFrameLongCourse)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_RaceFrameGhost)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrameMinimap)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

@@ -37,6 +37,7 @@ seed fuzz_archive build-fuzz/seeds/small.zip fuzz/inputs/fuzz_archive/*
 # Records files of both versions and a tape, from a short race on a small course.
 seed fuzz_records fuzz/inputs/fuzz_records/*
 seed fuzz_tape fuzz/inputs/fuzz_tape/*
+seed fuzz_prefs fuzz/inputs/fuzz_prefs/*
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"

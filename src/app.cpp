@@ -10,6 +10,7 @@
 #include "intro.h"
 #include "keys.h"
 #include "platform.h"
+#include "prefs.h"
 #include "race.h"
 #include "render/render.h"
 #include "render/sparks.h"
@@ -99,6 +100,7 @@ static void app_open_window()
     videoFullscreen = settings.fullscreen;
     input_set_default_bindings();
     input_load_controls();
+    prefs_load();
     input_open_gamepad();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
@@ -208,6 +210,7 @@ int app_start()
     platform_web_run(app_browser_frame);
 #endif
     app_main_loop();
+    prefs_save_if_changed();
     platform_finish_off_frame(); // a save a finish began
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;

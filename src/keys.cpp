@@ -63,6 +63,7 @@ const KeyRow KEY_TABLE[] = {
      "move the point, or pan, along z"},
     {"R", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {BIND_RESTART, -1}, "", "restart from the countdown", ""},
     {"G", SDLK_g, 0, GAME_KEY_GHOST, {-1, -1}, "", "hide or show the ghost", ""},
+    {"N", SDLK_n, 0, GAME_KEY_MINIMAP, {-1, -1}, "", "hide or show the minimap", ""},
     {"P", SDLK_p, 0, GAME_KEY_PAUSE, {-1, -1}, "", "pause and resume", ""},
     {"F1",
      SDLK_F1,

@@ -5,6 +5,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "input.h"
+#include "pace.h"
 #include "records.h"
 #include "render/sparks.h"
 #include "stage.h"
@@ -38,6 +39,12 @@ static const float COUNTDOWN_END = 1;
 static float race_sign(float v)
 {
     return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f;
+}
+
+// World units from the start line with the laps counted, as the pace judges it.
+static float race_progress()
+{
+    return float(race.lineCrossings - 1) * stage.totalLength + race.distance;
 }
 
 static void race_play_once(Mix_Chunk* sound)
@@ -76,6 +83,7 @@ bool race_enter()
     const StagePoint& p1 = stage.points[1];
     race.yaw = race.moveAngle = std::atan2(-(p1.x - p0.x), -(p1.z - p0.z));
     records_race_enter();
+    pace_race_enter(records.course.ghost, stage.totalLength, race_progress(), race.clock);
     return true;
 }
 
@@ -258,10 +266,12 @@ ModeChange race_step(float dt)
     nl = race_walls(p, sigma, nd, nl);
     if (race.finished == 1)
         nl = 0;
+    float along = nd - race.distance;
     race.distance = nd;
     race.lateral = nl;
     race_cross_start_line();
     records_race_step();
+    pace_race_step(race.clock, race_progress(), along, race.speed, dt);
 
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0};
+RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, 0};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
@@ -318,6 +318,7 @@ void records_race_enter()
     records.closed = 0;
     uint64_t digest = records_digest();
     records.startBest = records.course.bestRace;
+    records.startBestLap = records.course.bestLap;
     if (records.loaded && records.course.digest == digest)
         return;
     records.loaded = 1;
@@ -328,6 +329,7 @@ void records_race_enter()
         records.course = CourseRecords{digest, 0, 0, {}, {}};
     }
     records.startBest = records.course.bestRace;
+    records.startBestLap = records.course.bestLap;
 }
 
 // The update decides what to save; the file is written off the frame, where a

@@ -42,6 +42,7 @@ struct RecordsState {
     int32_t loaded;               // 1 once course holds the file of course.digest
     std::vector<TapeStep> tape;   // this race's controls so far, from its entry
     int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
+    float startBestLap;           // s; best lap time when this race began, 0 for none
 };
 extern RecordsState records;
 

@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "mouse.h"
 #include "platform.h"
+#include "prefs.h"
 #include "race.h"
 #include "records.h"
 
@@ -19,7 +20,7 @@
 
 ShellState shell;
 
-static const Uint32 NOTICE_MS = 2000; // how long M's notice shows
+static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Ghost on" shows
 
 std::string shell_key_label(int row)
 {
@@ -47,13 +48,20 @@ void shell_set_paused(bool paused)
     sound_pause(paused);
 }
 
+static void shell_say(const char* notice)
+{
+    shell.notice = notice;
+    shell.noticeUntil = platform_ticks() + NOTICE_MS;
+}
+
 void shell_toggle_mute()
 {
     // A muted start counts as silent: M then brings the sound in.
     bool startedMuted = soundMixer.muted;
     shell.silent = !(shell.silent || soundMixer.muted);
     sound_set_silent(shell.silent);
-    shell.noticeUntil = platform_ticks() + NOTICE_MS;
+    // With no device M changes nothing that could be heard.
+    shell_say(!soundMixer.open ? "No sound device" : shell.silent ? "Sound off" : "Sound on");
     // The muted start left out the race's music, which runs from the start signal
     // to the finish: it comes in now, from its beginning.
     if (startedMuted && gameMode == GAME_MODE_RACE && race.clock >= 0 && !race.finished) {
@@ -61,6 +69,18 @@ void shell_toggle_mute()
         if (shell.paused)
             sound_pause(true);
     }
+}
+
+void shell_toggle_ghost()
+{
+    records_toggle_ghost();
+    shell_say(records.ghostShown ? "Ghost on" : "Ghost off");
+}
+
+void shell_toggle_minimap()
+{
+    prefs_toggle_minimap();
+    shell_say(prefs.minimapShown ? "Minimap on" : "Minimap off");
 }
 
 void shell_toggle_table()
@@ -79,9 +99,7 @@ const char* shell_notice()
     // Unsigned: right across the tick counter's wrap.
     if (shell.noticeUntil == 0 || shell.noticeUntil - platform_ticks() > NOTICE_MS)
         return nullptr;
-    if (!soundMixer.open)
-        return "No sound device"; // M changes nothing that could be heard
-    return shell.silent ? "Sound off" : "Sound on";
+    return shell.notice;
 }
 
 std::string shell_resume_text()
@@ -97,13 +115,16 @@ static bool shell_key(const SDL_keysym& key)
 {
     switch (keys_action(key.sym, key.mod)) {
     case GAME_KEY_GHOST:
-        records_toggle_ghost();
+        shell_toggle_ghost();
         return true;
     case GAME_KEY_PAUSE:
         shell_set_paused(!shell.paused);
         return true;
     case GAME_KEY_MUTE:
         shell_toggle_mute();
+        return true;
+    case GAME_KEY_MINIMAP:
+        shell_toggle_minimap();
         return true;
     case GAME_KEY_TABLE:
         shell_toggle_table();

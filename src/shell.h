@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // shell.h: what the player asks of the game around the race: pause, mute, the key
-// table, the ghost and the display switches (the game's own keys of keys.h but
-// Escape), and what losing the window's focus does.
+// table, the ghost, the minimap and the display switches (the game's own keys of
+// keys.h but Escape), and what losing the window's focus does.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -15,7 +15,8 @@ struct ShellState {
     int32_t pausedByTable; // 1 when opening the key table paused it: closing resumes
     int32_t tableShown;    // 1 while the key table covers the screen
     int32_t silent;        // 1 while M has every sound and the music at no volume
-    Uint32 noticeUntil;    // ms of platform_ticks until which M's notice shows
+    Uint32 noticeUntil;    // ms of platform_ticks until which the notice shows
+    const char* notice;    // "Sound off", "Ghost on", ...: what the last switch did
 };
 extern ShellState shell;
 
@@ -36,10 +37,13 @@ void shell_set_paused(bool paused);
 // What losing the focus does: pauses a race, a pause the player ends.
 void shell_focus_lost();
 void shell_toggle_mute();
+// G and N: hide or show the ghost or the minimap, and say so.
+void shell_toggle_ghost();
+void shell_toggle_minimap();
 // Shows or hides the key table; in a race, showing it pauses.
 void shell_toggle_table();
-// "Sound off" or "Sound on" for a moment after M ("No sound device" when there
-// is none to hear either), else null.
+// What the last of M, G and N did ("Sound off", "Ghost on", "Minimap off", or
+// "No sound device" when M has nothing to silence) for a moment after it, else null.
 const char* shell_notice();
 // What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
 // to resume" in the browser).

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The whole game as a player meets it: the intro skipped with Space, the race's
 # countdown (heard one second apart), driving off, R bringing the countdown back,
-# the editor's tool chooser,
+# N hiding the minimap (and the choice kept at exit), the editor's tool chooser,
 # Dump writing the course into the working directory, Game racing again, and the
 # window's close request ending the game with 0.
 # Usage: e2e_game.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
@@ -50,29 +50,29 @@ within "race road is drawn below" "$(shot race 240 420 400 480)" 30 230
 e2e_wait_clock 0 # through the countdown
 e2e_hold_race space 3000
 
-# Passes once the region's colour meets the test within the time: the game's
-# moments come when they come on a busy machine.
-wait_for() { # label, seconds, test (bright or dark), name, region...
-    local label="$1" tries=$(($2 * 10)) test="$3" colour max mean
-    for _ in $(seq $tries); do
-        colour=$(shot "${@:4}")
-        read -r r g b max <<<"$colour"
-        mean=$(((r + g + b) / 3))
-        if { [ "$test" = bright ] && [ "$max" -ge 200 ]; } || { [ "$test" = dark ] && [ "$mean" -le 12 ]; }; then
-            echo "ok: $label ($colour)"
-            return 0
-        fi
-        sleep 0.1
-    done
-    e2e_fail "$label: $colour"
+# The region's brightest channel against 200: text or the minimap's outline over
+# the road, or not.
+region_is() { # bright|dull, name, region...
+    local max
+    read -r _ _ _ max <<<"$(shot "${@:2}")"
+    if [ "$1" = bright ]; then [ "$max" -ge 200 ]; else [ "$max" -lt 200 ]; fi
 }
-# R: the race starts again, from the fade in from black and the countdown. The
-# fade is dark for a few tenths of a second only: look while R is still held (the
-# restart comes with the press, once).
-e2e_key_down r
-wait_for "R fades the race in again from black" 5 dark restart-fade 0 0 640 480
-e2e_key_up r
-wait_for "then counts down again" 8 bright restart-countdown 288 168 352 216
+race_clock_below() { # ms
+    e2e_frame && [ "$E2E_MODE" = race ] && [ "$E2E_CLOCK" -lt "$1" ]
+}
+
+# R: the race starts again from its countdown: the clock goes back before the
+# start signal and the countdown's number shows.
+e2e_key r
+e2e_wait "the race again after R" 0 race_clock_below 0
+e2e_wait_clock -2500 # "3"
+bright "R brings the countdown back" "$(shot restart-countdown 288 168 352 216)"
+
+# The minimap's outline is drawn in the bottom left corner until N hides it.
+bright "the minimap is shown" "$(shot minimap 16 336 144 464)"
+e2e_key n
+e2e_wait "N to hide the minimap" 0 region_is dull no-minimap 16 336 144 464
+echo "ok: N hides the minimap"
 
 # Editor: C opens it; Z with Up twice goes from Nop round to Dump; C applies it.
 e2e_key c
@@ -98,6 +98,9 @@ within "Game returns to a race" "$(shot race2 240 420 400 480)" 30 230
 e2e_wait_exit 15
 [ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC after the close request: $(cat "$E2E_DIR/game.log")"
 echo "ok: the close request ended the game with 0"
+grep -qx "minimap = off" "$XDG_CONFIG_HOME/zorvane/prefs.conf" ||
+    e2e_fail "the hidden minimap was not kept: $(cat "$XDG_CONFIG_HOME/zorvane/prefs.conf" 2>&1)"
+echo "ok: the hidden minimap is kept for the next run"
 
 # The countdown: three beeps, then the start signal, each about a second apart.
 mapfile -t onsets < <("$TOOLS/audio_onsets" "$E2E_DIR/audio.raw" 22050)

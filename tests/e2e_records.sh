@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Records across runs: a race finished by a scripted driver (the game's own race
 # and records code, headless) leaves its records in the data home; the game
-# started again in that home shows the best time under the race time and the
+# started again in that home shows the best time at the top left and the
 # ghost driving off from the start, and G hides the ghost.
 # Usage: e2e_records.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
 set -u
@@ -36,29 +36,34 @@ e2e_start "$GAME"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
 e2e_skip_intro
 e2e_wait_clock -2500 # past the fade in from black
-# "Best 1'..." at two-thirds size, from (0.4, 0.53) up to 0.6: pixels 448 on, 96 to 112 down.
-read -r _ _ _ max <<<"$(shot 448 96 620 112)"
-[ "$max" -ge 200 ] || e2e_fail "no best time under the race time (brightest $max)"
-echo "ok: the best time shows under the race time"
+# "Best 1'..." at two-thirds size, top left from (-0.95, 0.83) up to 0.9: pixels 16
+# on, 24 to 40 down.
+read -r _ _ _ max <<<"$(shot 16 24 200 40)"
+[ "$max" -ge 200 ] || e2e_fail "no best time at the top left (brightest $max)"
+echo "ok: the best time shows at the top left"
 
-# The machine stands at the start; once the signal has gone only the ghost moves
-# in the band ahead of it. Hidden, shown, hidden again: the ghost is there when
-# the two hidden pictures agree and the shown one differs (a countdown number
-# changing in between makes the three inconclusive, and the next try follows).
-ghost_band() { shot 120 150 520 270; }
-e2e_key g
+# The machine stands at the start while the ghost drives off; the race is paused
+# just after the signal, with the ghost over or a little ahead of the machine, so
+# that the picture stands still. Hidden, shown, hidden again: the ghost is there
+# when the two hidden pictures agree and the shown one differs. The band stops
+# above G's notice, which differs too.
+ghost_band() { shot 200 60 440 340; }
+is_paused() { e2e_frame && [ "$E2E_PAUSED" = 1 ]; }
+e2e_wait_clock 200
+e2e_key p
+e2e_wait "the pause" 0 is_paused
+e2e_frames 2
 found=""
-for _ in $(seq 60); do
-    hidden=$(ghost_band)
-    e2e_key g
-    shown=$(ghost_band)
-    e2e_key g
-    hidden_again=$(ghost_band)
-    if [ "$hidden" = "$hidden_again" ] && [ "$shown" != "$hidden" ]; then
-        found=1
-        break
-    fi
-done
+e2e_key g
+e2e_frames 2
+hidden=$(ghost_band)
+e2e_key g
+e2e_frames 2
+shown=$(ghost_band)
+e2e_key g
+e2e_frames 2
+hidden_again=$(ghost_band)
+[ "$hidden" = "$hidden_again" ] && [ "$shown" != "$hidden" ] && found=1
 [ -n "$found" ] || e2e_fail "no ghost ahead of the start: $shown / $hidden"
 echo "ok: the ghost drives ahead ($shown), G hides it ($hidden)"
 "$TOOLS/xshot" "$E2E_WINDOW" --save "$E2E_DIR/ghost.ppm" 0 0 1 1 >/dev/null

@@ -88,7 +88,7 @@ class Records : public ::testing::Test
         home = dir;
         setenv("HOME", dir, 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        records = RecordsState{{}, {}, 0, 0, 0, 1, 0, {}, 0};
+        records = RecordsState{{}, {}, 0, 0, 0, 1, 0, {}, 0, 0};
         race.lapCount = 3;
         load(SQUARE);
     }

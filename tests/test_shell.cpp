@@ -8,6 +8,7 @@
 #include "input.h"
 #include "keys.h"
 #include "platform.h"
+#include "prefs.h"
 #include "race.h"
 #include "records.h"
 #include "render/render.h"
@@ -273,6 +274,31 @@ TEST_F(Shell, MuteSilencesEverythingAndSaysSoForAMoment)
         shell_handle_event(key_down(SDLK_m));
         EXPECT_STREQ(shell_notice(), "No sound device") << muted;
     }
+}
+
+// G and N say what they did, as M does; the last switch's word shows.
+TEST_F(Shell, GhostAndMinimapSwitchesSaySo)
+{
+    records.ghostShown = 1;
+    prefs.minimapShown = 1;
+    struct Case {
+        SDLKey key;
+        const char* said;
+        int ghost, minimap;
+    };
+    const Case cases[] = {
+        {SDLK_g, "Ghost off", 0, 1}, {SDLK_g, "Ghost on", 1, 1},   {SDLK_n, "Minimap off", 1, 0},
+        {SDLK_m, "Sound off", 1, 0}, {SDLK_n, "Minimap on", 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(shell_handle_event(key_down(c.key)));
+        EXPECT_STREQ(shell_notice(), c.said);
+        EXPECT_EQ(records.ghostShown, c.ghost) << c.said;
+        EXPECT_EQ(prefs.minimapShown, c.minimap) << c.said;
+    }
+    fakeTicks += 2001;
+    EXPECT_EQ(shell_notice(), nullptr);
+    shell_handle_event(key_down(SDLK_m));
 }
 
 // The race's music runs from the start signal to the finish; after a muted start

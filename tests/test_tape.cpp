@@ -209,7 +209,7 @@ class Tape : public ::testing::Test
         home = dir;
         setenv("HOME", dir, 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        records = RecordsState{{}, {}, 0, 0, 0, 1, 0, {}, 0};
+        records = RecordsState{{}, {}, 0, 0, 0, 1, 0, {}, 0, 0};
         input_set_default_bindings();
         input_reset();
         std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);

@@ -76,21 +76,34 @@ static void machine_flame(float g, float w, float speed)
     }
 }
 
-static const float GHOST_ALPHA = 0.4f; // opacity of the ghost's body and flames
+// The ghost's cool colour, lit in place of the body's materials, and the opacity
+// of its body and flames.
+static const float GHOST_TINT[4] = {0.45f, 0.8f, 1, 0.4f};
 
-// The body, then glow and flames at every engine marker; alpha below 1 for the
-// ghost, drawn translucent over what is already there.
-static void machine_draw(float speed, float flarePulse, float alpha)
+// The body, then glow and flames at every engine marker. With a tint (the
+// ghost), the body is lit in that colour and all is drawn translucent, with the
+// tint's alpha, over what is already there.
+static void machine_draw(float speed, float flarePulse, const float* tint)
 {
+    float alpha = tint ? tint[3] : 1;
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    if (tint) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glColor4fv(tint);
+        glEnable(GL_COLOR_MATERIAL);
+    }
     model_draw(modelMachine, alpha);
+    glDisable(GL_COLOR_MATERIAL);
 
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    glColor4f(1, 1, 1, alpha);
+    if (tint)
+        glColor4fv(tint);
+    else
+        glColor4f(1, 1, 1, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, texFlair);
@@ -113,7 +126,7 @@ static void machine_draw(float speed, float flarePulse, float alpha)
 
 void render_machine(float speed, float flarePulse)
 {
-    machine_draw(speed, flarePulse, 1);
+    machine_draw(speed, flarePulse, nullptr);
 }
 
 void render_machine_ghost(float speed)
@@ -123,7 +136,7 @@ void render_machine_ghost(float speed)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    machine_draw(speed, 0, GHOST_ALPHA);
+    machine_draw(speed, 0, GHOST_TINT);
     glDepthMask(GL_TRUE);
     glColor4f(1, 1, 1, 1);
 }

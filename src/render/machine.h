@@ -7,7 +7,8 @@ struct Model3ds;
 // Draws in the machine's own frame, which the race view has set up, with flames
 // as long as the speed (world units per update) and the flare's swell (s) make them.
 void render_machine(float speed, float flarePulse);
-// The ghost's machine, likewise placed: translucent, writing no depth, its flames
+// The ghost's machine, likewise placed: a cool translucent tint, writing no depth,
+// its flames
 // as long as its speed (world units per update) makes them.
 void render_machine_ghost(float speed);
 

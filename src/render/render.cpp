@@ -11,6 +11,7 @@
 #include "render/editor_view.h"
 #include "render/intro_view.h"
 #include "render/machine.h"
+#include "render/minimap.h"
 #include "render/overlay.h"
 #include "render/sparks.h"
 #include "render/text.h"
@@ -146,6 +147,8 @@ static void render_race()
         render_sparks();
     }
     render_overlay_space();
+    if (!hud_scene_hidden())
+        minimap_draw();
     hud_draw();
     render_editor_race_note();
 }

@@ -6,6 +6,7 @@
 #include "assets/catalogue.h"
 #include "race.h"
 #include "records.h"
+#include "render/pace_view.h"
 
 #include <GL/gl.h>
 
@@ -267,18 +268,6 @@ static void hud_times()
     glPopMatrix();
 }
 
-// The best race time as this race began, under the three lap-time rows at their
-// size, aligned with the race time.
-static void hud_best()
-{
-    if (records.startBest <= 0)
-        return;
-    char time[32], text[HUD_TEXT_SIZE];
-    hud_format_time(time, sizeof time, records.startBest);
-    std::snprintf(text, sizeof text, "Best %s", time);
-    hud_text(SMALL_TEXT, 6, 8, text);
-}
-
 // The lap just completed against the best lap, under the banner, green when faster.
 static void hud_lap_delta()
 {
@@ -292,15 +281,6 @@ static void hud_lap_delta()
     else
         glColor4f(1, 0.45f, 0.4f, 1);
     hud_text(SMALL_TEXT, -3, -0.6f, text);
-    glColor4f(1, 1, 1, 1);
-}
-
-static void hud_new_record()
-{
-    if (!race.finished || !records.beaten)
-        return;
-    glColor4f(1, 0.85f, 0.2f, 1);
-    hud_text(0.1f, -3.3f, 2, "New record!");
     glColor4f(1, 1, 1, 1);
 }
 
@@ -324,6 +304,7 @@ void hud_draw()
         hud_countdown();
         hud_laps_to_go();
         hud_lap_delta();
+        pace_view_draw_live();
         hud_speed();
         if (race.sinceFinish > FINISH_FADE_FROM)
             hud_fade(hud_finish_fade());
@@ -332,8 +313,7 @@ void hud_draw()
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");
     hud_times();
-    hud_best();
-    hud_new_record();
+    pace_view_draw_records();
     if (race.clock < START_FADE_UNTIL)
         hud_fade(1 - (race.clock + 5) * 0.6666667f);
 }

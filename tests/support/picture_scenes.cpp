@@ -7,6 +7,8 @@
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
+#include "pace.h"
+#include "prefs.h"
 #include "race.h"
 #include "records.h"
 #include "render/render.h"
@@ -32,12 +34,13 @@ static const float STEER_DEADBAND = 0.02f; // rad
 static const float PI = 3.14159265f;
 static const int FRAME_LIMIT = 20000; // updates before a scene gives up
 
-// Steers the nose at a point ahead on the course, at the given lateral offset.
-static void autopilot(float lateral, bool accelerate)
+// Steers the nose at a point ahead on the course (or behind it, going the wrong
+// way), at the given lateral offset.
+static void autopilot(float lateral, bool accelerate, float ahead = LOOK_AHEAD)
 {
     float px, py, pz, tx, ty, tz;
     stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
-    stage_world_pos(race.distance + LOOK_AHEAD, lateral, 0, &tx, &ty, &tz);
+    stage_world_pos(race.distance + ahead, lateral, 0, &tx, &ty, &tz);
     float err = std::atan2(-(tx - px), -(tz - pz)) - race.yaw;
     err = std::remainder(err, 2 * PI);
     Uint8* keys = SDL_GetKeyState(nullptr);
@@ -64,6 +67,8 @@ static int active_sparks()
 
 // The scenes' records live in a scratch folder of their own (picture_scenes_begin).
 static std::string recordsHome;
+// Whether the next races show the minimap; the scenes made before it hide it.
+static bool minimapShown = false;
 
 // No key held from an earlier scene; the sparks' textures are drawn at random,
 // and the same seed gives the same sparks. Unless kept, no records either: a
@@ -75,6 +80,7 @@ static void new_race(bool keepRecords = false)
         std::filesystem::remove_all(recordsHome + "/zorvane", ignored);
         records.loaded = 0;
     }
+    prefs.minimapShown = minimapShown;
     Uint8* keys = SDL_GetKeyState(nullptr);
     std::fill(keys, keys + SDLK_LAST, 0);
     std::srand(1);
@@ -100,9 +106,14 @@ static void picture_area(bool whole)
 // before that is the picture. The frames on the way update and draw as they
 // would on screen, but into one pixel: that is most of the drawing's cost and
 // changes nothing else.
+// A race that sets records changes those the next pass starts from: with
+// `restore`, each pass starts from these.
 template <typename Drive, typename Done>
-static bool race_until(Drive drive, Done done, bool keepRecords = false)
+static bool race_until(Drive drive, Done done, bool keepRecords = false,
+                       const CourseRecords* restore = nullptr)
 {
+    if (restore)
+        records.course = *restore;
     new_race(keepRecords);
     int frames = 0;
     picture_area(false);
@@ -117,6 +128,8 @@ static bool race_until(Drive drive, Done done, bool keepRecords = false)
         return false;
     }
     // Again, the same race: the last frame drawn in full.
+    if (restore)
+        records.course = *restore;
     new_race(keepRecords);
     picture_area(false);
     for (int i = 0; i < frames; i++) {
@@ -171,6 +184,55 @@ static bool scene_ghost()
     }
     return race.finished && race_until([] { autopilot(0, race.clock > 0.15f); },
                                        [] { return race.clock >= 2.2f; }, true);
+}
+
+// A finished race to race against: its ghost is the best run.
+static bool finish_a_race(float from)
+{
+    new_race();
+    picture_area(false);
+    for (int i = 0; i < FRAME_LIMIT && !race.finished; i++) {
+        autopilot(0, race.clock > from);
+        frame();
+    }
+    return race.finished;
+}
+
+// Behind the best run at the first sector line, the split shown in red.
+static bool scene_split()
+{
+    return finish_a_race(0) &&
+           race_until([] { autopilot(0, race.clock > 0.4f); },
+                      [] { return pace.lineCount >= 1 && pace.splitTime < 1.8f; }, true);
+}
+
+// Turned round after the start and driven back: "Wrong way!" blinks.
+static bool scene_wrong_way()
+{
+    return race_until([] { autopilot(0, true, race.clock > 1.5f ? -LOOK_AHEAD : LOOK_AHEAD); },
+                      [] { return pace.wrongWay.shown && frameIndex % 20 == 5; });
+}
+
+// Racing the ghost with the minimap in the corner.
+static bool scene_minimap()
+{
+    minimapShown = true;
+    bool drawn = finish_a_race(0) && race_until([] { autopilot(0, race.clock > 0.6f); },
+                                                [] { return race.clock >= 9; }, true);
+    minimapShown = false;
+    return drawn;
+}
+
+// A race faster than the best from the start, in the black after its finish: the
+// laps against the best race's, the new record with the old one and the gain.
+static bool scene_finish_laps()
+{
+    if (!finish_a_race(1.2f))
+        return false;
+    CourseRecords slower = records.course;
+    return race_until([] { autopilot(0, true); },
+                      [] { return race.sinceFinish >= 5.2f && frameIndex % 20 > 10; }, true,
+                      &slower);
 }
 
 // The whole course from above, a point selected, a message fading in the corner.
@@ -243,6 +305,10 @@ const PictureScene PICTURE_SCENES[] = {
     {"race-finish-black.png", false, scene_finish_black},
     {"intro-black.png", false, scene_intro_black},
     {"editor-fit.png", false, scene_editor_fit},
+    {"race-split.png", false, scene_split},
+    {"race-wrong-way.png", false, scene_wrong_way},
+    {"race-minimap.png", true, scene_minimap},
+    {"race-finish-laps.png", false, scene_finish_laps},
 };
 const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
 
