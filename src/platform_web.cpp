@@ -31,17 +31,18 @@ void platform_web_run(bool (*frame)())
     emscripten_exit_with_live_runtime();
 }
 
-void platform_web_report(int mode, float raceClock, float speed, bool paused)
+void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused)
 {
     EM_ASM(
         {
             var state = Module.zorvane.state;
             state.mode = $0;
             state.raceClock = $1;
-            state.speed = $2;
-            state.paused = !!$3;
+            state.introClock = $2;
+            state.speed = $3;
+            state.paused = !!$4;
         },
-        mode, raceClock, speed, paused);
+        mode, raceClock, introClock, speed, paused);
 }
 
 // The archive is a file of its own beside the page, so that the browser keeps it

@@ -8,7 +8,7 @@ var zorvane = {
   saves: 0, // completed saves to IndexedDB
   saving: false,
   saveAgain: false,
-  state: {mode: 0, raceClock: 0, speed: 0, paused: false}, // the game's, as of the last frame
+  state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false}, // the game's, as of the last frame
   frames: 0, // frames drawn since the page loaded
   caption: '', // the game's window caption: its frame rate
   firstFrameMs: 0, // page time of the first drawn frame
@@ -49,7 +49,8 @@ zorvane.readFrame = function(waiting) {
   var rgba = new Uint8Array(width * height * 4);
   gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
   var raw = {width: width, height: height, rgba: rgba,
-             state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock}};
+             state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock,
+                     introClock: zorvane.state.introClock}};
   waiting.forEach(function(resolve) { resolve(raw); });
 };
 

@@ -66,6 +66,9 @@ const COUNTDOWN_DIGIT = [288, 168, 352, 216]; // where "3", "2" and "1" stand
 // be as fast as the keys: the test follows the game's mode, not a count of keys.
 async function intro(page, title) {
   check('the game starts with the intro', title.state.mode === MODE_INTRO);
+  check('the title is taken while it stands fully shown',
+        title.state.introClock >= 1 && title.state.introClock <= 4,
+        'intro clock ' + title.state.introClock.toFixed(2) + ' s');
   within('intro title screen is white', title, [20, 20, 200, 150], 235, 255);
   check('the audio runs after the first key',
         await page.evaluate('SDL.audioContext ? SDL.audioContext.state : "none"') === 'running');
@@ -223,17 +226,15 @@ async function startScreen(page, server) {
       'typeof SDL == "undefined" || !SDL.audioContext || SDL.audioContext.state !== "running"'));
   await page.keyDown(' ');
   await page.keyUp(' ');
-  // The intro's first Space, held from the start: a press in its first second
-  // shows the title, a later one the next screen.
-  await page.keyDown(' ');
   const started = await page.waitFor(FIRST_FRAME, 60000);
   check('the first key starts the game', started);
   if (!started) return null;
-  // The title from 1 s to 4 s of the intro, taken by the page a few frames on.
+  // The title stands fully shown from 1 s to 4 s of the intro's clock, which a
+  // frame advances by an eighth of a second at most: the page takes the frame
+  // after the first one past 1 s, however slowly the frames come.
   const p = await page.evaluate('(async () => { const z = Module.zorvane; ' +
-      'for (let i = 0; i < 3; i++) await z.nextFrame(); return z.encode(await z.captureRaw()); })()');
-  await page.keyUp(' ');
-  await page.frames(2, 0);
+      'while (!(z.state.introClock >= 1)) await z.nextFrame(); ' +
+      'return z.encode(await z.captureRaw()); })()');
   const title = {width: p.width, height: p.height, rgb: Buffer.from(p.rgb, 'base64'), state: p.state};
   fs.writeFileSync(path.join(outDir, 'intro.ppm'), ppm(title));
   return title;
