@@ -81,6 +81,16 @@ void platform_web_get_doublev(GLenum name, GLdouble* out)
         out[i] = values[i];
 }
 
+void platform_web_rectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2)
+{
+    glBegin(GL_QUADS);
+    glVertex2f(x1, y1);
+    glVertex2f(x2, y1);
+    glVertex2f(x2, y2);
+    glVertex2f(x1, y2);
+    glEnd();
+}
+
 GLint platform_web_internal_format(GLint internal)
 {
     static const GLint formats[4] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
