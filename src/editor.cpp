@@ -7,6 +7,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "course_check.h"
+#include "courses.h"
 #include "display.h"
 #include "history.h"
 #include "input.h"
@@ -412,7 +413,7 @@ static void editor_delete_point()
 static void editor_reload()
 {
     history_record(HISTORY_INIT, editor.point);
-    stage_load();
+    stage_load_course();
     editor_enter();
     editor_say("Initialized...");
     editor_play(soundHit);
@@ -431,13 +432,17 @@ static std::string editor_lower_first(std::string text)
 static void editor_dump()
 {
     std::string why;
-    if (!stage_dump(&why)) {
+    int before = courses.current;
+    if (!courses_dump(&why)) {
         editor_say("Dump failed!");
         std::fprintf(stderr, "zorvane: Dump failed: %s\n", why.c_str());
         return;
     }
     CourseFault fault = course_check(stage);
-    if (fault.kind == COURSE_GOOD)
+    // A shipped course's edit was saved as a new course of the player's.
+    if (courses.current != before && courses.current >= 0)
+        editor_say_text("Dumped as " + courses.list[courses.current].name);
+    else if (fault.kind == COURSE_GOOD)
         editor_say("Dumped...");
     else
         editor_say_text("Dumped: " + editor_lower_first(course_fault_text(fault)));

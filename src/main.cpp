@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // main.cpp: the process entry: the command line, then the game.
 #include "app.h"
+#include "courses.h"
 #include "input.h"
 #include "records.h"
 #include "settings.h"
@@ -40,8 +41,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorvane: %s\n", why.c_str());
         return 2;
     }
+    courses_start(settings.coursePath.empty());
     // Saves killed midway leave their temporary files for good: the old ones go.
     stage_remove_stale_temps();
     records_remove_stale_temps();
+    courses_remove_stale_temps();
     return app_start();
 }

@@ -181,11 +181,23 @@ static float race_walls(const StagePoint& p, float sigma, float nd, float nl)
     return nl;
 }
 
-static void race_complete_lap()
+// The clock when the machine crossed the line during this update: the update's
+// end less the share of its travel, from the previous distance, beyond the line.
+// Times are then kept to the millisecond, not to the step.
+static float race_crossing_clock(float previous, float dt)
+{
+    float travel = race.distance - previous;
+    float beyond = race.distance - stage.totalLength;
+    if (!(travel > 0))
+        return race.clock;
+    return race.clock - dt * clampf(0, beyond / travel, 1);
+}
+
+static void race_complete_lap(float crossed)
 {
     if (race.lap <= race.lapCount)
-        race.lapTimes[race.lap - 1] = race.clock - race.lapStartClock;
-    race.lapStartClock = race.clock;
+        race.lapTimes[race.lap - 1] = crossed - race.lapStartClock;
+    race.lapStartClock = crossed;
     race.lap = race.lineCrossings;
     if (race.lap <= race.lapCount) {
         race.lapBannerTime = LAP_BANNER_TIME;
@@ -193,7 +205,7 @@ static void race_complete_lap()
     }
     if (race.lap == race.lapCount + 1) {
         race_play_once(soundClear2);
-        race.totalTime = race.clock;
+        race.totalTime = crossed;
         sound_halt_music();
         race.finished = 1;
         race.sinceFinish = 0;
@@ -201,14 +213,15 @@ static void race_complete_lap()
 }
 
 // Laps count only when the crossings exceed the lap, so shuttling back and forth
-// over the line counts nothing.
-static void race_cross_start_line()
+// over the line counts nothing. previous: the distance before this update's move.
+static void race_cross_start_line(float previous, float dt)
 {
     if (race.distance >= stage.totalLength) {
+        float crossed = race_crossing_clock(previous, dt);
         race.distance = race.distance - stage.totalLength;
         race.lineCrossings++;
         if (race.lap < race.lineCrossings)
-            race_complete_lap();
+            race_complete_lap(crossed);
     }
     if (race.distance < 0) {
         race.distance = race.distance + stage.totalLength;
@@ -266,10 +279,11 @@ ModeChange race_step(float dt)
     nl = race_walls(p, sigma, nd, nl);
     if (race.finished == 1)
         nl = 0;
-    float along = nd - race.distance;
+    float previous = race.distance;
+    float along = nd - previous;
     race.distance = nd;
     race.lateral = nl;
-    race_cross_start_line();
+    race_cross_start_line(previous, dt);
     records_race_step();
     pace_race_step(race.clock, race_progress(), along, race.speed, dt);
 

@@ -13,7 +13,7 @@ constexpr int RACE_MIN_POINTS = 2;
 // ---- Race state ---------------------------------------------------------------
 struct RaceState {
     float clock;           // s; -5 at entry, start signal at 0
-    float lapStartClock;   // s; clock when the current lap began
+    float lapStartClock;   // s; clock as the machine crossed the line into this lap
     float distance;        // world units along the course from point 0
     float lateral;         // world units from the centre line, left positive
     float moveAngle;       // rad; direction of travel
@@ -26,7 +26,7 @@ struct RaceState {
     int32_t lineCrossings; // forward minus backward start-line crossings
     int32_t lapCount;      // laps in a race (3)
     float lapTimes[3];     // s; not cleared between races
-    float totalTime;       // s; clock at the finish
+    float totalTime;       // s; clock as the machine crossed the finish line
     float lapBannerTime;   // s; "laps to go" banner time left
     float sinceFinish;     // s since the finish
     int32_t scrapeChannel; // mixer channel of the wall-scrape loop, -1 for none

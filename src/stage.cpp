@@ -29,7 +29,6 @@ static const char* const STAGE_MEMBER = "stg1.txt";
 // float to pi/2).
 static const float QUARTER_TURN = 1.570796f;
 static const int STAGE_FIELDS = 9;
-static const size_t STAGE_FILE_MAX_BYTES = 4 << 20; // a course file read from disk
 
 // Numbers in the stage file always use a full stop, whatever the user's locale.
 static locale_t stage_c_locale()
@@ -121,8 +120,9 @@ static bool stage_point_usable(const StagePoint& point, int line)
     return true;
 }
 
-void stage_parse(const char* data, size_t length)
+int stage_parse(const char* data, size_t length)
 {
+    int faults = 0;
     std::vector<StagePoint> points;
     const char* p = data;
     const char* end = data + length;
@@ -133,19 +133,23 @@ void stage_parse(const char* data, size_t length)
         int scanned = stage_scan_point(p, &points.back());
         // The point keeps what was read, as the race always had it; the player
         // hears of it.
+        faults += scanned < STAGE_FIELDS;
         if (scanned < STAGE_FIELDS)
             std::fprintf(stderr,
                          "zorvane: course line %d: %d of its %d values are numbers; the others "
                          "are taken as 0\n",
                          line, scanned, STAGE_FIELDS);
-        if (!stage_point_usable(points.back(), line))
+        if (!stage_point_usable(points.back(), line)) {
             points.pop_back();
+            faults++;
+        }
         const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         p = lineFeed ? lineFeed + 1 : nullptr;
     }
     stage.points.swap(points);
     stage.count = int(stage.points.size());
     stage_derive();
+    return faults;
 }
 
 void stage_load()
@@ -185,28 +189,29 @@ bool stage_choose_course(const std::string& courseFile, std::string* why)
 {
     stageCourseText.clear();
     stageDumpFolder.clear();
-    std::string path = courseFile;
-    if (path.empty() && !stage_is_folder("data")) {
-        stageDumpFolder = platform_data_dir();
-        path = stageDumpFolder.empty() ? "" : stageDumpFolder + "/stg1.txt";
+    // With no file the list of courses chooses (courses.h).
+    if (courseFile.empty()) {
+        stageDumpPath = stage_is_folder("data") ? STAGE_DUMP_PATH : "";
+        return true;
     }
-    stageDumpPath = courseFile.empty() && stageDumpFolder.empty() ? STAGE_DUMP_PATH : path;
+    stageDumpPath = courseFile;
     std::string text, reason;
-    bool read = !path.empty() && platform_read_file(path, STAGE_FILE_MAX_BYTES, &text, &reason);
-    if (!courseFile.empty() && !read) {
+    if (!platform_read_file(courseFile, STAGE_FILE_MAX_BYTES, &text, &reason)) {
         *why = "cannot read the course " + reason;
         return false;
     }
-    // A saved course that is not there yet is the usual case, not worth a word.
-    struct stat st;
-    if (!read && !path.empty() && stat(path.c_str(), &st) == 0)
-        std::fprintf(stderr, "zorvane: cannot read %s; racing the built-in course\n",
-                     reason.c_str());
-    bool own = read && stage_keep_course(path, text);
+    bool own = stage_keep_course(courseFile, text);
     std::fprintf(stderr, "zorvane: racing %s; Dump writes %s\n",
-                 own ? path.c_str() : "the built-in course",
-                 stageDumpPath.empty() ? "nowhere (no HOME)" : stageDumpPath.c_str());
+                 own ? courseFile.c_str() : "the built-in course", courseFile.c_str());
     return true;
+}
+
+void stage_use_course(const std::string& text, const std::string& dumpPath,
+                      const std::string& dumpFolder)
+{
+    stageCourseText = text;
+    stageDumpPath = dumpPath;
+    stageDumpFolder = dumpFolder;
 }
 
 void stage_load_course()
@@ -298,11 +303,11 @@ static bool stage_format_point(const StagePoint& p, std::string* text)
     return true;
 }
 
-bool stage_dump(std::string* why)
+bool stage_format(std::string* text, std::string* why)
 {
-    std::string text;
+    text->clear();
     for (const StagePoint& p : stage.points) {
-        if (!stage_format_point(p, &text)) {
+        if (!stage_format_point(p, text)) {
             if (why)
                 *why = "a point too long to write";
             return false;
@@ -310,13 +315,21 @@ bool stage_dump(std::string* why)
     }
     // The game must be able to read back whatever it writes; its lines can be
     // far longer than those it read, so the check is on what is written.
-    if (text.size() > STAGE_FILE_MAX_BYTES) {
+    if (text->size() > STAGE_FILE_MAX_BYTES) {
         if (why)
-            *why = "the course would take " + std::to_string(text.size()) +
+            *why = "the course would take " + std::to_string(text->size()) +
                    " bytes, more than the " + std::to_string(STAGE_FILE_MAX_BYTES) +
                    " a course file may have";
         return false;
     }
+    return true;
+}
+
+bool stage_dump(std::string* why)
+{
+    std::string text;
+    if (!stage_format(&text, why))
+        return false;
     if (!stageDumpFolder.empty() && !platform_make_dirs(stageDumpFolder)) {
         if (why)
             *why = stageDumpFolder + ": " + std::strerror(errno);

@@ -32,14 +32,21 @@ extern const char* const STAGE_DUMP_PATH; // "data/stg1.txt"
 extern std::string stageDumpPath;
 
 // ---- Which course -------------------------------------------------------------
+// The most a course file read from disk may hold.
+constexpr size_t STAGE_FILE_MAX_BYTES = 4 << 20;
+
 // Chooses the course raced at start and the file Dump writes, and says both in
 // one line on stderr. A course file given (--course) is raced and written back;
-// false, with the reason in *why, when it cannot be read. With no file: in the
-// source tree (a data/ folder in the working directory) the built-in course and
-// data/stg1.txt; anywhere else the course saved under platform_data_dir(), raced
-// when it exists. A file that does not give at least two points is reported and
-// the built-in course raced; the file is left as it is.
+// false, with the reason in *why, when it cannot be read. With no file, silently,
+// the built-in course and, in the source tree (a data/ folder in the working
+// directory), data/stg1.txt, anywhere else no file: the list of courses
+// (courses.h) chooses then. A file that does not give at least two
+// points is reported and the built-in course raced; the file is left as it is.
 bool stage_choose_course(const std::string& courseFile, std::string* why);
+// Makes text the chosen course (empty: the built-in one) and dumpPath the file
+// Dump writes, dumpFolder created first when not empty.
+void stage_use_course(const std::string& text, const std::string& dumpPath,
+                      const std::string& dumpFolder);
 // Loads the chosen course, or the built-in one when there is none.
 void stage_load_course();
 // Clears what Dumps killed midway left beside the file Dump writes, or beside the
@@ -51,11 +58,15 @@ void stage_remove_stale_temps();
 void stage_load();
 // Replaces the points with those scanned from length bytes of stage file text;
 // data must be followed by a zero byte. A line with a value that is not finite
-// or beyond a million is left out, said on stderr. Runs stage_derive.
-void stage_parse(const char* data, size_t length);
+// or beyond a million is left out, said on stderr. Runs stage_derive. Returns
+// how many lines were short of values or left out.
+int stage_parse(const char* data, size_t length);
 // Recomputes segLength, endDistance, joinAngle and totalLength.
 void stage_derive();
 float stage_distance(const StagePoint& a, const StagePoint& b);
+// The points as the stage file's text; false, with the reason, when it would be
+// more than stage_choose_course reads.
+bool stage_format(std::string* text, std::string* why);
 // Writes the points to stageDumpPath safely (platform_write_file), creating the
 // player's data folder when that is where it goes; false, with the reason in
 // *why, when any step failed or the text would be more than stage_choose_course

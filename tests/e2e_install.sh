@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # An install into a temporary DESTDIR: the expected files, a launcher and
 # metainfo that validate, a manual page that formats cleanly, and the installed
-# game starting from another folder and saving its course under XDG_DATA_HOME.
+# game starting from another folder, where Dump saves a course of the player's.
 # Usage: e2e_install.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
 set -u
 GAME="$1"
@@ -58,7 +58,7 @@ e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_RC" = "0" ] || e2e_fail "exit code $E2E_RC: $(cat "$E2E_DIR/game.log")"
-grep -qF "Dump writes $XDG_DATA_HOME/zorvane/stg1.txt" "$E2E_DIR/game.log" ||
-    e2e_fail "the installed game does not save under XDG_DATA_HOME: $(cat "$E2E_DIR/game.log")"
+grep -qF 'zorvane: racing "Origin Circuit"; Dump writes a new course of yours' "$E2E_DIR/game.log" ||
+    e2e_fail "the installed game would not save a course of the player's: $(cat "$E2E_DIR/game.log")"
 echo "ok: the installed game starts from another folder and quits with 0"
 echo "PASS"

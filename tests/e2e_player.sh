@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The game as a player runs it outside the source tree: the command line does
 # what --help says, a missing sound device (or --mute) leaves a silent but whole
-# game, and a course edited and dumped is raced again at the next start.
+# game, and a shipped course edited and dumped is saved as a course of the
+# player's, raced again at the next start.
 # Usage: e2e_player.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
 set -u
 GAME="$1"
 . "$2/tests/support/e2e_lib.sh"
 e2e_setup
-SAVED="$XDG_DATA_HOME/zorvane/stg1.txt"
+SAVED="$XDG_DATA_HOME/zorvane/courses/Origin Circuit 2.txt"
 
 # ---- The command line: no window is opened, so no display is needed ----------
 expect_exit() { # name, exit code, text on stdout, text on stderr, arguments...
@@ -64,7 +65,7 @@ quit "--mute"
 echo "ok: --mute with a device"
 
 # ---- The player's course survives a restart ----------------------------------
-grep -qF "zorvane: racing the built-in course; Dump writes $SAVED" "$E2E_DIR/game.log" ||
+grep -qF 'zorvane: racing "Origin Circuit"; Dump writes a new course of yours' "$E2E_DIR/game.log" ||
     e2e_fail "no line naming the course and the dump: $(cat "$E2E_DIR/game.log")"
 play "edit"
 e2e_key c # the editor
@@ -77,19 +78,19 @@ quit "edit"
 [ -f "$SAVED" ] || e2e_fail "Dump wrote no $SAVED: $(cat "$E2E_DIR/game.log")"
 points=$(grep -c . "$SAVED")
 [ "$points" = 63 ] || e2e_fail "the saved course has $points points, wanted 63 (one deleted)"
-echo "ok: Dump saved the edited course under XDG_DATA_HOME"
+echo "ok: Dump saved the edited shipped course as a new course under XDG_DATA_HOME"
 
 # Saves killed midway left temporary files: at start the old ones go, a fresh one
 # (a running copy's save) stays.
-STALE="$SAVED.tmp.12345 $XDG_DATA_HOME/zorvane/records-0123456789abcdef.bin.tmp.12345"
-for f in $STALE "$SAVED.tmp.12346"; do echo "partial" >"$f"; done
-touch -d '2 hours ago' $STALE
+STALE=("$SAVED.tmp.12345" "$XDG_DATA_HOME/zorvane/records-0123456789abcdef.bin.tmp.12345")
+for f in "${STALE[@]}" "$SAVED.tmp.12346"; do echo "partial" >"$f"; done
+touch -d '2 hours ago' "${STALE[@]}"
 play "restart"
 quit "restart"
-grep -qF "zorvane: racing $SAVED; Dump writes $SAVED" "$E2E_DIR/game.log" ||
+grep -qF "zorvane: racing \"Origin Circuit 2\"; Dump writes $SAVED" "$E2E_DIR/game.log" ||
     e2e_fail "the saved course was not raced: $(cat "$E2E_DIR/game.log")"
 echo "ok: the saved course is raced at the next start"
-for f in $STALE; do [ ! -e "$f" ] || e2e_fail "the stale $f is still there"; done
+for f in "${STALE[@]}"; do [ ! -e "$f" ] || e2e_fail "the stale $f is still there"; done
 [ -f "$SAVED.tmp.12346" ] || e2e_fail "a fresh temporary file was removed"
 echo "ok: old temporary files of killed saves went at start, a fresh one stayed"
 

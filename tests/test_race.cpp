@@ -625,8 +625,10 @@ TEST_F(Race, CompletingLaps)
         step(false);
         std::string lap = "lap " + std::to_string(c.lap);
         EXPECT_EQ(race.lap, c.lap + 1) << lap;
-        EXPECT_EQ(race.lapTimes[c.lap - 1], race.clock - 70) << lap;
-        EXPECT_EQ(race.lapStartClock, race.clock) << lap;
+        // Drag leaves 2.969699 of the 3 units: the line came after 1 of them.
+        float crossed = 100 + DT * (1 / 2.969699f);
+        EXPECT_NEAR(race.lapTimes[c.lap - 1], crossed - 70, 1e-5) << lap;
+        EXPECT_NEAR(race.lapStartClock, crossed, 1e-5) << lap;
         EXPECT_EQ(race.lapBannerTime, c.banner) << lap;
         EXPECT_EQ(race.finished, c.finished) << lap;
         ASSERT_EQ(mixer_log_count("Mix_PlayChannelTimed"), 1) << lap;
@@ -636,7 +638,7 @@ TEST_F(Race, CompletingLaps)
             // The music stops in the same update.
             ASSERT_EQ(mixerLog.size(), 2u);
             EXPECT_EQ(mixerLog[1].function, "Mix_HaltMusic");
-            EXPECT_EQ(race.totalTime, race.clock);
+            EXPECT_NEAR(race.totalTime, crossed, 1e-5);
             EXPECT_EQ(race.sinceFinish, DT);
         } else {
             EXPECT_EQ(mixerLog.size(), 1u) << lap;
@@ -659,6 +661,33 @@ TEST_F(Race, CompletingLaps)
     EXPECT_EQ(race.totalTime, total);
     EXPECT_EQ(std::memcmp(race.lapTimes, lapTimes, sizeof lapTimes), 0);
     EXPECT_TRUE(mixerLog.empty());
+}
+
+// A lap ends where the line lies within the update's travel, not at its end.
+TEST_F(Race, TheLineIsTimedWithinTheUpdate)
+{
+    struct Case {
+        float before; // world units from the line at the update's start
+        float speed;  // world units per update at its start
+        float share;  // of the update's step before the line
+    } cases[] = {
+        {0.5f, 3, 0.5f / 2.969699f},
+        {1, 3, 1 / 2.969699f},
+        {2.5f, 3, 2.5f / 2.969699f},
+        {0.25f, 0.5f, 0.25f / 0.4950124f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start_racing();
+        race.clock = 50;
+        race.lapStartClock = 20;
+        race.distance = stage.totalLength - c.before;
+        race.speed = c.speed;
+        step(false);
+        ASSERT_EQ(race.lap, 2) << c.before;
+        // Near the line a distance is good to a few thousandths of a unit.
+        EXPECT_NEAR(race.lapTimes[0], 30 + DT * c.share, 3e-5) << c.before;
+    }
 }
 
 // After the finish the machine is put on the centre line heading along the
@@ -833,7 +862,9 @@ TEST_F(Race, AWholeRaceOnTheShippedCourse)
         sum += race.lapTimes[k];
     }
     EXPECT_NEAR(sum, race.totalTime, 0.001);
-    EXPECT_NEAR(race.totalTime, race.clock, 1e-6);
+    // The finish line was crossed during the last update.
+    EXPECT_LE(race.totalTime, race.clock);
+    EXPECT_GT(race.totalTime, race.clock - DT);
     EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", LAP), 2);
     EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", CLEAR2), 1);
     EXPECT_EQ(mixerLog.back().function, "Mix_HaltMusic");

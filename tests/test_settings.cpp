@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_settings.cpp: the command line, and the course it chooses: which one is
 // raced at start and where the editor's Dump writes.
+#include "courses.h"
+#include "platform.h"
 #include "records.h"
 #include "settings.h"
 #include "stage.h"
@@ -213,7 +215,8 @@ TEST(CommandLine, TheManualNamesEveryOptionAndFile)
     std::string recordsName = records.substr(records.rfind('/') + 1);
     EXPECT_EQ(fnmatch("records-*.bin", recordsName.c_str(), 0), 0) << records;
     for (std::string file :
-         {std::string(STAGE_DUMP_PATH), std::string("$XDG_DATA_HOME/zorvane/stg1.txt"),
+         {std::string(STAGE_DUMP_PATH), std::string("$XDG_DATA_HOME/zorvane/courses/"),
+          std::string("$XDG_CONFIG_HOME/zorvane/last-course"),
           std::string("$XDG_DATA_HOME/zorvane/records-*.bin"),
           std::string("$XDG_CONFIG_HOME/zorvane/controls.conf")})
         EXPECT_NE(manual.find(file), std::string::npos) << file << " is not in the manual";
@@ -231,7 +234,7 @@ const char* const ONE_PLACE = "7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n7 0 7 20 
 // A scratch folder as the working directory, with HOME and XDG_DATA_HOME in it;
 // everything is put back afterwards.
 struct Scratch {
-    std::string dir, oldCwd, oldHome, oldData;
+    std::string dir, oldCwd, oldHome, oldData, oldConfig;
     Scratch()
     {
         char pattern[] = "/tmp/zorvane_course_XXXXXX";
@@ -240,10 +243,12 @@ struct Scratch {
         oldCwd = getcwd(cwd, sizeof cwd);
         oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         mkdir((dir + "/work").c_str(), 0700);
         EXPECT_EQ(chdir((dir + "/work").c_str()), 0);
         setenv("HOME", (dir + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     }
     ~Scratch()
     {
@@ -252,7 +257,10 @@ struct Scratch {
         stage_choose_course("", nullptr);
         EXPECT_EQ(chdir(oldCwd.c_str()), 0);
         setenv("HOME", oldHome.c_str(), 1);
+        platform_finish_off_frame(); // the last course noted
         oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+        oldConfig.empty() ? unsetenv("XDG_CONFIG_HOME")
+                          : setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
         std::string rm = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(rm.c_str()), 0);
     }
@@ -261,6 +269,16 @@ struct Scratch {
         std::ofstream(path, std::ios::binary) << text;
     }
 };
+
+// What the game does at start: the command line's course file, else the list's
+// choice.
+bool start(const std::string& file, std::string* why)
+{
+    if (!stage_choose_course(file, why))
+        return false;
+    courses_start(file.empty());
+    return true;
+}
 
 // The points raced after the intro hands over.
 int raced_points()
@@ -287,11 +305,12 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         {"source tree", true, nullptr, "", nullptr, BUILT_IN, "data/stg1.txt"},
         {"source tree ignores a saved course", true, THREE_POINTS, "", nullptr, BUILT_IN,
          "data/stg1.txt"},
-        {"installed, nothing saved", false, nullptr, "", nullptr, BUILT_IN, "xdg/zorvane/stg1.txt"},
-        {"installed, saved course", false, THREE_POINTS, "", nullptr, 3, "xdg/zorvane/stg1.txt"},
-        {"installed, saved course too short", false, ONE_POINT, "", nullptr, BUILT_IN,
-         "xdg/zorvane/stg1.txt"},
-        {"installed, saved course empty", false, "", "", nullptr, BUILT_IN, "xdg/zorvane/stg1.txt"},
+        // Dump of a shipped course saves a new course of the player's.
+        {"installed, nothing saved", false, nullptr, "", nullptr, BUILT_IN, ""},
+        {"installed, saved course", false, THREE_POINTS, "", nullptr, 3,
+         "xdg/zorvane/courses/My course.txt"},
+        {"installed, saved course too short", false, ONE_POINT, "", nullptr, BUILT_IN, ""},
+        {"installed, saved course empty", false, "", "", nullptr, BUILT_IN, ""},
         {"course file", false, THREE_POINTS, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file in the source tree", true, nullptr, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file too short", false, nullptr, "mine.txt", ONE_POINT, BUILT_IN, "mine.txt"},
@@ -310,10 +329,11 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         if (c.fileText)
             s.write(file, c.fileText);
         std::string why;
-        ASSERT_TRUE(stage_choose_course(file, &why)) << c.name << ": " << why;
+        ASSERT_TRUE(start(file, &why)) << c.name << ": " << why;
         EXPECT_EQ(raced_points(), c.raced) << c.name;
-        std::string dump =
-            c.dumpPath == std::string("data/stg1.txt") ? c.dumpPath : s.dir + "/" + c.dumpPath;
+        std::string dump = c.dumpPath == std::string("data/stg1.txt") || !*c.dumpPath
+                               ? c.dumpPath
+                               : s.dir + "/" + c.dumpPath;
         EXPECT_EQ(stageDumpPath, dump) << c.name;
         if (c.saved) {
             EXPECT_EQ(read_text(s.dir + "/xdg/zorvane/stg1.txt"), c.saved)
@@ -325,19 +345,24 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
 TEST(PlayerCourse, DumpedCourseIsRacedAtTheNextStart)
 {
     Scratch s;
-    ASSERT_TRUE(stage_choose_course("", nullptr));
+    ASSERT_TRUE(start("", nullptr));
     stage_load_course();
     stage.points.pop_back();
     stage.count--;
-    ASSERT_TRUE(stage_dump()) << "the folders under XDG_DATA_HOME are created";
+    std::string why;
+    ASSERT_TRUE(courses_dump(&why)) << "the folders under XDG_DATA_HOME are created: " << why;
     struct stat st;
     ASSERT_EQ(stat((s.dir + "/xdg/zorvane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(courses.list[courses.current].name, "Origin Circuit 2")
+        << "the shipped course became a new course of the player's";
 
-    ASSERT_TRUE(stage_choose_course("", nullptr));
+    platform_finish_off_frame();
+    ASSERT_TRUE(start("", nullptr));
     EXPECT_EQ(raced_points(), 63) << "the edited course survives a restart";
+    EXPECT_EQ(courses.list[courses.current].name, "Origin Circuit 2");
     stage_load();
-    EXPECT_EQ(stage.count, 64) << "the editor's Init still returns to the built-in course";
+    EXPECT_EQ(stage.count, 64) << "the shipped course is as it was";
 }
 
 TEST(PlayerCourse, CourseFileThatCannotBeReadIsRefused)

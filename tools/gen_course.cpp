@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// gen_course.cpp: lays out the shipped course, fits it to the course's published
+// gen_course.cpp: lays out the first course, fits it to the course's published
 // figures and writes <dir>/stg1.txt. The layout is a few straights and filleted
 // corners; the fit picks grid points for the constrained spots and checks every
-// figure in the same single-precision arithmetic the game uses.
+// figure in the same single-precision arithmetic the game uses. Then lays out the
+// other shipped courses (shipped_*.txt), each a closed curve of a few harmonics.
+// With --preview DIR it also draws each course from above into DIR/<name>.png.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "png_write.h"
 
 namespace
 {
@@ -301,7 +305,7 @@ bool course_quads_sound(const std::vector<Point>& pts)
     for (int i = 0; i < n; i++) {
         const Point &p = pts[i], &q = pts[(i + 1) % n];
         double b = i == 0 ? 0 : pts[i - 1].joinAngle, d = p.joinAngle;
-        for (double k : {HALF_WIDTH, HALF_WIDTH + RAIL_WIDTH}) {
+        for (double k : {double(p.halfWidth), p.halfWidth + RAIL_WIDTH}) {
             Vec c[4] = {{p.x - k * std::cos(b), p.z - k * std::sin(b)},
                         {p.x + k * std::cos(b), p.z + k * std::sin(b)},
                         {q.x + k * std::cos(d), q.z + k * std::sin(d)},
@@ -545,12 +549,275 @@ void report(const std::vector<Point>& parsed, const std::string& text)
            course_quads_sound(pts) ? "sound" : "folded");
 }
 
+// ---- The other shipped courses --------------------------------------------------
+// Each is a curve r(t) = radius (1 + sum of a cos(k t + phase)) round the origin,
+// squashed along z, so it closes on itself and never crosses; the road's height is
+// a sum of sines. Points are placed along it closer where it bends.
+struct Harmonic {
+    int k;
+    double amount, phase; // fraction of the radius (of world units for heights), rad
+};
+const int HARMONICS = 4;
+
+struct ShippedLayout {
+    const char* file;
+    double radius;              // world units
+    double squash;              // z scale
+    Harmonic shape[HARMONICS];  // k 0: unused
+    Harmonic height[HARMONICS]; // amount in world units
+    double halfWidth;           // world units
+    double maxSegment;          // world units between points on a straight
+    double turnStep;            // rad of heading between points in a bend
+};
+
+const ShippedLayout SHIPPED[] = {
+    // Fast and flowing: long sweepers on a wide road.
+    {"shipped_sweep.txt", 430, 0.72, {{2, 0.16, 0.6}, {3, 0.07, 2.2}}, {}, 24, 60, 0.2},
+    // Tight and technical: five lobes and a narrow road.
+    {"shipped_needle.txt",
+     300,
+     0.9,
+     {{5, 0.25, 0.3}, {3, 0.1, 1.9}, {8, 0.035, 0.8}},
+     {},
+     13,
+     30,
+     0.16},
+    // Long: a wide loop with a few kinks, over two kilometres to the lap.
+    {"shipped_long.txt",
+     900,
+     0.62,
+     {{2, 0.1, 0.4}, {4, 0.07, 1.3}, {6, 0.035, 0.2}},
+     {},
+     20,
+     70,
+     0.2},
+    // Climbs and drops: a three-lobed loop over two hills and a dip.
+    {"shipped_hills.txt",
+     420,
+     0.8,
+     {{3, 0.14, 0.9}, {2, 0.05, 0.2}},
+     {{2, 28, 0.0}, {3, 16, 1.1}, {5, 4, 0.4}},
+     18,
+     40,
+     0.18},
+    // A short sprint: an oval with a kink.
+    {"shipped_dash.txt", 170, 0.55, {{2, 0.04, 0.0}, {3, 0.05, 0.7}}, {}, 20, 40, 0.2},
+};
+
+const int DENSE_SAMPLES = 40000;
+const double TWO_PI = 6.283185307179586;
+const double MAX_SLOPE = 0.3; // rise per unit run; the game allows 0.5
+const double MIN_SEGMENT = 8; // world units: over two machines' length
+
+struct Sample {
+    double x, y, z;
+};
+
+double heading(const Sample& a, const Sample& b)
+{
+    return std::atan2(b.z - a.z, b.x - a.x);
+}
+
+Sample shipped_at(const ShippedLayout& l, double t)
+{
+    double r = 1;
+    for (const Harmonic& h : l.shape)
+        if (h.k)
+            r += h.amount * std::cos(h.k * t + h.phase);
+    double y = 0;
+    for (const Harmonic& h : l.height)
+        if (h.k)
+            y += h.amount * std::sin(h.k * t + h.phase);
+    return {l.radius * r * std::cos(t), y, -l.radius * l.squash * r * std::sin(t)};
+}
+
+// The curve turned about its first sample so that it leaves it along -z, and moved
+// so that sample is the origin: the start line then lies along x, as the game
+// draws it.
+std::vector<Sample> shipped_dense(const ShippedLayout& l)
+{
+    std::vector<Sample> s;
+    for (int i = 0; i < DENSE_SAMPLES; i++)
+        s.push_back(shipped_at(l, TWO_PI * i / DENSE_SAMPLES));
+    // The start where the road is straightest.
+    const int reach = DENSE_SAMPLES / 200;
+    int start = 0;
+    double least = 1e9;
+    for (int i = 0; i < DENSE_SAMPLES; i++) {
+        const Sample &a = s[(i + DENSE_SAMPLES - reach) % DENSE_SAMPLES], &b = s[i],
+                     &c = s[(i + reach) % DENSE_SAMPLES];
+        double bend = std::fabs(std::remainder(heading(b, c) - heading(a, b), TWO_PI));
+        if (bend < least)
+            least = bend, start = i;
+    }
+    std::rotate(s.begin(), s.begin() + start, s.end());
+    Sample a = s[DENSE_SAMPLES - 1], b = s[1];
+    double turn = std::atan2(b.x - a.x, -(b.z - a.z)); // heading from -z
+    double c = std::cos(turn), sn = std::sin(turn);
+    Sample o = s[0];
+    for (Sample& p : s) {
+        double x = p.x - o.x, z = p.z - o.z;
+        p = {x * c + z * sn, p.y - o.y, -x * sn + z * c};
+    }
+    return s;
+}
+
+// A point where the road has gone maxSegment since the last, or turned turnStep.
+std::vector<Sample> shipped_points(const ShippedLayout& l, const std::vector<Sample>& s)
+{
+    std::vector<Sample> pts = {s[0]};
+    double run = 0, lastHeading = heading(s[0], s[1]);
+    for (int i = 1; i < DENSE_SAMPLES; i++) {
+        const Sample &a = s[i - 1], &b = s[i];
+        run += std::hypot(b.x - a.x, b.z - a.z);
+        double turned = std::fabs(std::remainder(heading(a, b) - lastHeading, TWO_PI));
+        if (run >= l.maxSegment || (turned >= l.turnStep && run >= MIN_SEGMENT)) {
+            pts.push_back(b);
+            run = 0;
+            lastHeading = heading(a, b);
+        }
+    }
+    // The last point must not crowd the start.
+    const Sample &last = pts.back(), &first = pts.front();
+    if (std::hypot(first.x - last.x, first.z - last.z) < 0.4 * l.maxSegment)
+        pts.pop_back();
+    return pts;
+}
+
+std::string shipped_text(const ShippedLayout& l, const std::vector<Sample>& pts)
+{
+    std::string text;
+    char line[128];
+    for (const Sample& p : pts) {
+        // Adding 0 turns a -0.00 into 0.00.
+        snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f %.2f %d %d %d %d\r\n",
+                 std::round(p.x * 100) / 100 + 0.0, std::round(p.y * 100) / 100 + 0.0,
+                 std::round(p.z * 100) / 100 + 0.0, l.halfWidth, 0.0, 0, 0, 0, 0);
+        text += line;
+    }
+    return text;
+}
+
+// Smallest centre-line gap between segments further apart along the loop than
+// half a turn round a bend at the road's width.
+double shipped_min_gap(const std::vector<Point>& pts, double halfWidth, bool* crosses)
+{
+    int n = (int)pts.size();
+    double lap = pts[n - 1].endDistance, near = 3.2 * (halfWidth + RAIL_WIDTH), gap = 1e9;
+    *crosses = false;
+    for (int i = 0; i < n; i++)
+        for (int j = i + 2; j < n; j++) {
+            double along = pts[j].endDistance - pts[j].segLength - pts[i].endDistance;
+            if (i == 0 && j == n - 1)
+                continue;
+            double d = segment_distance(vec_of(pts[i]), vec_of(pts[(i + 1) % n]), vec_of(pts[j]),
+                                        vec_of(pts[(j + 1) % n]));
+            if (d <= 0)
+                *crosses = true;
+            if (std::fmin(along, lap - along - pts[i].segLength - pts[j].segLength) > near)
+                gap = std::fmin(gap, d);
+        }
+    return gap;
+}
+
+void check_shipped(Check& c, const ShippedLayout& l, std::vector<Point> pts)
+{
+    course_derive(pts);
+    bool crosses;
+    double gap = shipped_min_gap(pts, l.halfWidth, &crosses);
+    c.expect(!crosses, "the loop crosses itself");
+    c.expect(gap >= 2 * (l.halfWidth + RAIL_WIDTH) + 4,
+             "roads only " + fmt("%.2f", gap) + " apart");
+    c.expect(course_quads_sound(pts), "a road quad folds over");
+    double steepest = 0;
+    for (size_t i = 0; i < pts.size(); i++) {
+        const Point &a = pts[i], &b = pts[(i + 1) % pts.size()];
+        steepest = std::fmax(steepest, std::fabs(b.y - a.y) / std::hypot(b.x - a.x, b.z - a.z));
+    }
+    c.expect(steepest <= MAX_SLOPE, "a slope of " + fmt("%.2f", steepest));
+}
+
+// The course from above, white on black, for whoever lays out the next one.
+bool shipped_preview(const std::string& path, const std::vector<Point>& pts)
+{
+    const int size = 400, margin = 20;
+    double x0 = 1e9, x1 = -1e9, z0 = 1e9, z1 = -1e9;
+    for (const Point& p : pts) {
+        x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x);
+        z0 = std::fmin(z0, p.z), z1 = std::fmax(z1, p.z);
+    }
+    double scale = (size - 2 * margin) / std::fmax(x1 - x0, z1 - z0);
+    std::vector<unsigned char> px(size * size * 3, 0);
+    for (size_t i = 0; i < pts.size(); i++) {
+        const Point &a = pts[i], &b = pts[(i + 1) % pts.size()];
+        for (int k = 0; k <= 200; k++) {
+            double x = a.x + (b.x - a.x) * k / 200, z = a.z + (b.z - a.z) * k / 200;
+            int u = margin + int((x - x0) * scale), v = margin + int((z - z0) * scale);
+            unsigned char shade = (unsigned char)(i == 0 ? 255 : 128 + std::lround(a.y));
+            for (int c = 0; c < 3; c++)
+                px[(v * size + u) * 3 + c] = c == 0 || i != 0 ? shade : 0;
+        }
+        int u = margin + int((a.x - x0) * scale), v = margin + int((a.z - z0) * scale);
+        px[(v * size + u) * 3 + 1] = 255;
+    }
+    return png_write_file(path.c_str(), size, size, 3, px.data());
+}
+
+// The smallest radius of the circle through three points in a row.
+double shipped_tightest(const std::vector<Point>& pts)
+{
+    double tightest = 1e9;
+    size_t n = pts.size();
+    for (size_t i = 0; i < n; i++) {
+        Vec a = vec_of(pts[i]), b = vec_of(pts[(i + 1) % n]), c = vec_of(pts[(i + 2) % n]);
+        double area2 = std::fabs(cross({b.x - a.x, b.z - a.z}, {c.x - a.x, c.z - a.z}));
+        double abc = std::hypot(b.x - a.x, b.z - a.z) * std::hypot(c.x - b.x, c.z - b.z) *
+                     std::hypot(c.x - a.x, c.z - a.z);
+        if (area2 > 0)
+            tightest = std::fmin(tightest, abc / (2 * area2));
+    }
+    return tightest;
+}
+
+bool write_text(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) {
+        fprintf(stderr, "gen_course: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool write_shipped(const std::string& dir, const std::string& previewDir)
+{
+    for (const ShippedLayout& l : SHIPPED) {
+        std::vector<Sample> pts = shipped_points(l, shipped_dense(l));
+        std::string text = shipped_text(l, pts);
+        std::vector<Point> parsed = course_parse(text);
+        Check check;
+        check_shipped(check, l, parsed);
+        float total = course_derive(parsed);
+        printf("%s: %zu points, lap %.1f, tightest bend radius %.1f\n", l.file, parsed.size(),
+               total, shipped_tightest(parsed));
+        for (const std::string& f : check.failures)
+            fprintf(stderr, "gen_course: %s: %s\n", l.file, f.c_str());
+        if (!previewDir.empty())
+            shipped_preview(previewDir + "/" + l.file + ".png", parsed);
+        if (!check.failures.empty() && !previewDir.empty())
+            continue;
+        if (!check.failures.empty() || !write_text(dir + "/" + l.file, text))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: gen_course <output directory>\n");
+    if (argc != 2 && !(argc == 4 && !strcmp(argv[2], "--preview"))) {
+        fprintf(stderr, "usage: gen_course <output directory> [--preview <directory>]\n");
         return 2;
     }
     Knobs k;
@@ -584,11 +851,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "gen_course: %s\n", f.c_str());
     if (!check.failures.empty())
         return 1;
-    std::string path = std::string(argv[1]) + "/stg1.txt";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) {
-        fprintf(stderr, "gen_course: cannot write %s\n", path.c_str());
+    if (!write_text(std::string(argv[1]) + "/stg1.txt", text))
         return 1;
-    }
-    return 0;
+    return write_shipped(argv[1], argc == 4 ? argv[3] : "") ? 0 : 1;
 }

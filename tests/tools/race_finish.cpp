@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// race_finish.cpp: finishes one race on the shipped course headless, driven by a
-// script that holds Accel and steers at the centre line ahead, so the game's own
-// code saves the records and ghost into $XDG_DATA_HOME. Prints the race time.
-// Usage: race_finish
+// race_finish.cpp: finishes one race on the shipped course (or the course file
+// given) headless, driven by a script that holds Accel and steers at the centre
+// line ahead, so the game's own code saves the records and ghost into
+// $XDG_DATA_HOME. Prints the race time and the ghost's samples.
+// Usage: race_finish [COURSE_FILE [LOOK_AHEAD GAIN]], a driver's other styles:
+// how far ahead it aims (world units) and how hard it steers (per radian).
 #include "input.h"
 #include "platform.h"
 #include "race.h"
@@ -11,24 +13,38 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 static const float FRAME_SECONDS = 0.016f;
-static const float LOOK_AHEAD = 25; // world units
-static const float GAIN = 4;        // steer per radian of heading error
+static float lookAhead = 25; // world units
+static float gain = 4;       // steer per radian of heading error
 static const int UPDATE_LIMIT = 62 * 300;
 
-int main()
+int main(int argc, char** argv)
 {
-    stage_load();
+    std::string text;
+    if (argc > 1 && !platform_read_file(argv[1], STAGE_FILE_MAX_BYTES, &text)) {
+        std::fprintf(stderr, "race_finish: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    if (argc > 3) {
+        lookAhead = std::strtof(argv[2], nullptr);
+        gain = std::strtof(argv[3], nullptr);
+    }
+    if (text.empty())
+        stage_load();
+    else
+        stage_parse(text.c_str(), text.size());
     if (!race_enter())
         return 1;
     for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
         float mx, my, mz, tx, ty, tz;
         stage_world_pos(race.distance, race.lateral, 0, &mx, &my, &mz);
-        stage_world_pos(race.distance + LOOK_AHEAD, 0, 0, &tx, &ty, &tz);
+        stage_world_pos(race.distance + lookAhead, 0, 0, &tx, &ty, &tz);
         float error = std::remainder(std::atan2(-(tx - mx), -(tz - mz)) - race.yaw, 6.2831853f);
         controls.held[BIND_ACCEL] = 1;
-        controls.steer = std::fmax(-1.0f, std::fmin(1.0f, -error * GAIN));
+        controls.steer = std::fmax(-1.0f, std::fmin(1.0f, -error * gain));
         race_step(FRAME_SECONDS);
     }
     if (!race.finished)
