@@ -4,6 +4,7 @@
 // read as it is and again with its checksums made right (the tape's, when the
 // header's length finds one, and the file's), so the fuzzer reaches the checks
 // behind them.
+#include "fuzz_bound.h"
 #include "records.h"
 #include "stage.h"
 #include "tape.h"
@@ -52,6 +53,11 @@ static void fuzz_read(const std::string& bytes)
     }
     TapeResult result;
     tape_replay(r.tape, &result);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzz_bound(RECORDS_MAX_BYTES);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

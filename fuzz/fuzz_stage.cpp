@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_stage.cpp: the stage file reader over arbitrary text.
+#include "fuzz_bound.h"
 #include "stage.h"
 
 #include <cstdint>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzz_bound(STAGE_FILE_MAX_BYTES);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

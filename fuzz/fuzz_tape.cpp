@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_tape.cpp: the tape reader over arbitrary bytes, read as it is and again
 // with its checksum made right, and the race replay of what it accepts.
+#include "fuzz_bound.h"
 #include "stage.h"
 #include "tape.h"
 
@@ -24,6 +25,11 @@ static void fuzz_read(const std::string& bytes)
     // What was accepted encodes and reads back.
     if (!tape_decode(tape_encode(steps), &steps, &why))
         __builtin_trap();
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzz_bound(TAPE_MAX_BYTES);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -321,7 +321,9 @@ void courses_start(bool choose)
         courses_select(0, nullptr);
     std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n",
                  courses.list[courses.current].name.c_str(),
-                 stageDumpPath.empty() ? "a new course of yours" : stageDumpPath.c_str());
+                 !stageDumpPath.empty()   ? stageDumpPath.c_str()
+                 : courses.folder.empty() ? STAGE_NOWHERE
+                                          : "a new course of yours");
 }
 
 void courses_remove_stale_temps()
@@ -410,7 +412,7 @@ static bool courses_exists(const std::string& path)
 int courses_add_player(const std::string& name, const std::string& text, std::string* why)
 {
     if (courses.folder.empty())
-        return courses_refuse(why, "no data folder (HOME and XDG_DATA_HOME are unset)"), -1;
+        return courses_refuse(why, std::string("it writes ") + STAGE_NOWHERE), -1;
     if (!courses_name_ok(name))
         return courses_refuse(why, "\"" + name + "\" cannot name a course"), -1;
     std::string path = courses_player_path(name);

@@ -4,7 +4,6 @@
 #include "keys.h"
 #include "platform.h"
 
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -424,8 +423,9 @@ void input_load_controls()
         return;
     std::string path = dir + "/controls.conf";
     std::string text, why;
-    if (!platform_read_file(path, CONTROLS_MAX_BYTES, &text, &why)) {
-        if (access(path.c_str(), F_OK) == 0)
+    bool missing = false;
+    if (!platform_read_file(path, CONTROLS_MAX_BYTES, &text, &why, &missing)) {
+        if (!missing)
             std::fprintf(stderr, "zorvane: %s; every control keeps its default\n", why.c_str());
         return;
     }

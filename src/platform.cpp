@@ -137,6 +137,22 @@ static bool platform_fail(std::string* why, const std::string& what)
     return false;
 }
 
+// A folder, a FIFO or a device where a player's file should be, said as such.
+static bool platform_not_a_file(std::string* why, const std::string& path, mode_t mode)
+{
+    if (S_ISDIR(mode)) {
+        errno = EISDIR;
+        return platform_fail(why, path);
+    }
+    const char* kind = S_ISFIFO(mode)                   ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "something";
+    if (why)
+        *why = path + ": " + kind + ", not a regular file";
+    return false;
+}
+
 static bool platform_write_all(int fd, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
@@ -184,16 +200,17 @@ static bool platform_write_target(const std::string& path, bool followLink, std:
         if (stat(target->c_str(), &st) != 0)
             return platform_fail(why, path);
     }
-    if (!S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        return platform_fail(why, path);
-    }
+    if (!S_ISREG(st.st_mode))
+        return platform_not_a_file(why, path, st.st_mode);
     // Even where the owner could write it anyway (root), a file without write
-    // permission was made read-only on purpose.
-    if ((st.st_mode & 0222) == 0 || access(target->c_str(), W_OK) != 0) {
+    // permission was made read-only on purpose; access says why else (a
+    // read-only mount).
+    if ((st.st_mode & 0222) == 0) {
         errno = EACCES;
         return platform_fail(why, path);
     }
+    if (access(target->c_str(), W_OK) != 0)
+        return platform_fail(why, path);
     *mode = st.st_mode & 07777;
     return true;
 }
@@ -211,8 +228,8 @@ static bool platform_write(const std::string& path, bool followLink, const void*
     unlink(temp.c_str());
     // Created as any new file (the umask applies); the browser's umask cannot be read.
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return platform_fail(why, temp);
+    if (fd < 0) // the folder's fault: say which file could not be saved
+        return platform_fail(why, target);
     bool ok = platform_write_all(fd, data, size) || platform_fail(why, temp);
     ok = ok && (mode == 0 || fchmod(fd, mode) == 0 || platform_fail(why, temp));
     ok = ok && (fsync(fd) == 0 || platform_fail(why, temp));
@@ -296,18 +313,30 @@ int platform_remove_stale_temps(const std::string& folder, const char* pattern)
     return removed;
 }
 
-bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
-                        std::string* why)
+// Nothing at path, nor a folder on the way; a link to nothing is something there.
+static bool platform_missing(const std::string& path, int openError)
 {
+    struct stat st;
+    return (openError == ENOENT || openError == ENOTDIR) && lstat(path.c_str(), &st) != 0;
+}
+
+bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
+                        std::string* why, bool* missing)
+{
+    if (missing)
+        *missing = false;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        int error = errno;
+        if (missing)
+            *missing = platform_missing(path, error);
+        errno = error;
         return platform_fail(why, path);
+    }
     struct stat st;
     bool ok = fstat(fd, &st) == 0 || platform_fail(why, path);
-    if (ok && !S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        ok = platform_fail(why, path);
-    }
+    if (ok && !S_ISREG(st.st_mode))
+        ok = platform_not_a_file(why, path, st.st_mode);
     if (ok && size_t(st.st_size) > maxBytes) {
         errno = EFBIG;
         ok = platform_fail(why, path);

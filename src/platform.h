@@ -69,9 +69,11 @@ void platform_unlock_folder(int lock);
 constexpr long STALE_TEMP_SECONDS = 3600;
 int platform_remove_stale_temps(const std::string& folder, const char* pattern);
 // The whole of a regular file of at most maxBytes bytes; false, with the reason
-// in *why, when it is missing, not a regular file, larger or unreadable.
+// in *why, when it is missing, not a regular file, larger or unreadable. *missing
+// tells the first apart: nothing at path, nor a folder on the way (a link to
+// nothing is there, and unreadable).
 bool platform_read_file(const std::string& path, size_t maxBytes, std::string* out,
-                        std::string* why = nullptr);
+                        std::string* why = nullptr, bool* missing = nullptr);
 
 // ---- Work off the frame ---------------------------------------------------------
 // Runs job on a worker thread once the job given before it has ended (one at a

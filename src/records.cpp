@@ -10,8 +10,6 @@
 
 #include <zlib.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -22,6 +20,10 @@ RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, 0};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
+static_assert(SAMPLE_BYTES == RECORDS_SAMPLE_BYTES, "the file's sample is six floats");
+static const float FULL_TURN = 6.2831853f; // rad
+// Of the lap's length: a ghost moving further between two samples crossed the line.
+static const float HALF_LAP = 0.5f;
 static const float LONGEST_TIME = 24 * 3600; // s; longer times are not believed
 
 // ---- Course identity ------------------------------------------------------------
@@ -228,17 +230,16 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
 
 bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why)
 {
-    *missing = false;
     std::string path = records_path(digest);
-    struct stat st;
+    std::string bytes;
+    *missing = path.empty();
+    bool read = !*missing && platform_read_file(path, RECORDS_MAX_BYTES, &bytes, why, missing);
     // A missing file, or a missing folder on the way, is a course never finished.
-    if (path.empty() || (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))) {
-        *missing = true;
+    if (*missing) {
         *out = CourseRecords{digest, 0, 0, {}, {}};
         return true;
     }
-    std::string bytes;
-    if (!platform_read_file(path, RECORDS_MAX_BYTES, &bytes, why))
+    if (!read)
         return false;
     if (records_decode(bytes, digest, out, why))
         return true;
@@ -390,7 +391,7 @@ void records_toggle_ghost()
 // The angle from a to b the short way round.
 static float records_turn(float a, float b)
 {
-    return std::remainder(b - a, 6.2831853f);
+    return std::remainder(b - a, FULL_TURN);
 }
 
 bool records_ghost_at(float clock, GhostSample* out)
@@ -409,7 +410,7 @@ bool records_ghost_at(float clock, GhostSample* out)
     float t = (clock - a.clock) / (b.clock - a.clock);
     float along = b.distance - a.distance;
     // Across the start line the distance wraps: hold the earlier sample there.
-    if (std::fabs(along) > stage.totalLength * 0.5f)
+    if (std::fabs(along) > stage.totalLength * HALF_LAP)
         along = 0;
     *out = GhostSample{clock,
                        a.distance + t * along,

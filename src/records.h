@@ -50,8 +50,9 @@ constexpr uint32_t RECORDS_MAGIC = 0x5a565243; // "ZVRC" little-endian
 constexpr uint32_t RECORDS_VERSION = 2;        // 1: no tape; still read
 constexpr size_t GHOST_MAX_SAMPLES = 40000;    // over ten minutes of 16 ms updates
 constexpr size_t RECORDS_HEADER_BYTES = 32;    // magic .. tape length
+constexpr size_t RECORDS_SAMPLE_BYTES = 24;    // six floats
 constexpr size_t RECORDS_MAX_BYTES =
-    RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * 24 + TAPE_MAX_BYTES + 4;
+    RECORDS_HEADER_BYTES + GHOST_MAX_SAMPLES * RECORDS_SAMPLE_BYTES + TAPE_MAX_BYTES + 4;
 
 // ---- Course identity ------------------------------------------------------------
 // FNV-1a (64 bits) over the point count and each point's x, y, z and halfWidth

@@ -17,10 +17,14 @@
 
 Stage stage;
 const char* const STAGE_DUMP_PATH = "data/stg1.txt";
+const char* const STAGE_NOWHERE = "nowhere (HOME and XDG_DATA_HOME are unset)";
 std::string stageDumpPath = STAGE_DUMP_PATH;
 
 // The chosen course's text; empty: the built-in course is raced.
 static std::string stageCourseText;
+// Its points once read, so that what its lines get said is said once, not at
+// every race.
+static std::vector<StagePoint> stageCoursePoints;
 // Dump creates this folder first; empty in the source tree and for a given file.
 static std::string stageDumpFolder;
 
@@ -177,6 +181,7 @@ static bool stage_keep_course(const std::string& path, const std::string& text)
     stage_parse(text.c_str(), text.size());
     if (stage.count >= 2 && stage.totalLength > 0) {
         stageCourseText = text;
+        stageCoursePoints = stage.points;
         return true;
     }
     std::fprintf(stderr, "zorvane: %s %s; racing the built-in course\n", path.c_str(),
@@ -188,6 +193,7 @@ static bool stage_keep_course(const std::string& path, const std::string& text)
 bool stage_choose_course(const std::string& courseFile, std::string* why)
 {
     stageCourseText.clear();
+    stageCoursePoints.clear();
     stageDumpFolder.clear();
     // With no file the list of courses chooses (courses.h).
     if (courseFile.empty()) {
@@ -210,16 +216,25 @@ void stage_use_course(const std::string& text, const std::string& dumpPath,
                       const std::string& dumpFolder)
 {
     stageCourseText = text;
+    stageCoursePoints.clear();
     stageDumpPath = dumpPath;
     stageDumpFolder = dumpFolder;
 }
 
 void stage_load_course()
 {
-    if (stageCourseText.empty())
+    if (stageCourseText.empty()) {
         stage_load();
-    else
+        return;
+    }
+    if (stageCoursePoints.empty()) {
         stage_parse(stageCourseText.c_str(), stageCourseText.size());
+        stageCoursePoints = stage.points;
+        return;
+    }
+    stage.points = stageCoursePoints;
+    stage.count = int(stage.points.size());
+    stage_derive();
 }
 
 // A file name as a shell pattern that matches it alone.

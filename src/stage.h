@@ -28,8 +28,11 @@ extern Stage stage;
 
 // Path of the dump in the source tree, relative to the working directory.
 extern const char* const STAGE_DUMP_PATH; // "data/stg1.txt"
-// Where Dump writes: STAGE_DUMP_PATH until stage_choose_course says otherwise.
+// Where Dump writes: STAGE_DUMP_PATH until stage_choose_course says otherwise;
+// empty outside the source tree, where the list of courses saves a new course of
+// the player's or, with no data folder, says STAGE_NOWHERE.
 extern std::string stageDumpPath;
+extern const char* const STAGE_NOWHERE; // "nowhere (HOME and XDG_DATA_HOME are unset)"
 
 // ---- Which course -------------------------------------------------------------
 // The most a course file read from disk may hold.

@@ -18,14 +18,9 @@ export SDL_AUDIODRIVER=dummy
 e2e_start "$GAME"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
 
-# Waits up to 20 s for a command to succeed.
+# Waits for a command to succeed.
 wait_for() { # what, command...
-    for _ in $(seq 200); do
-        "${@:2}" && return 0
-        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended: $(cat "$E2E_DIR/game.log")"
-        sleep 0.1
-    done
-    e2e_fail "$1 (data/: $(ls "$E2E_DIR/work/data"); game: $(cat "$E2E_DIR/game.log"))"
+    e2e_wait "$1 (data/: $(ls "$E2E_DIR/work/data"))" 0 "${@:2}"
 }
 # The tool name at the top and, unlike the race, no road along the bottom: the
 # fitted view leaves a dark margin there.
@@ -41,14 +36,7 @@ dumped_differs() { [ -f "$DUMPED" ] && ! cmp -s "$DUMPED" "$SHIPPED"; }
 # Holds Z and taps Up n times, each tap long enough for the smoothed pitch to pass
 # the chooser's threshold and to fall back below it, however slow the frames.
 choose_tool_up() { # n
-    xdotool keydown --window "$E2E_WINDOW" z
-    sleep 0.2
-    for _ in $(seq "$1"); do
-        e2e_key Up 0.5
-        sleep 0.8
-    done
-    xdotool keyup --window "$E2E_WINDOW" z
-    sleep 0.3
+    e2e_choose_tool Up "$1"
 }
 
 # Into the race, then C opens the editor (its tool name at the top).
@@ -64,15 +52,15 @@ echo "ok: Dump of the course as opened"
 # The opened view fits the whole course: point 0, the start, shows left of the
 # middle at about (138, 219). Press near it, drag 60 right and 40 down, release.
 xdotool mousemove --window "$E2E_WINDOW" 140 221
-sleep 0.2
+e2e_frames 2
 xdotool mousedown 1
+e2e_frames 2
 for step in 1 2 3 4 5 6; do
     xdotool mousemove --window "$E2E_WINDOW" $((140 + 10 * step)) $((221 + 7 * step))
-    sleep 0.1
+    e2e_frames 2
 done
-sleep 0.2
 xdotool mouseup 1
-sleep 0.2
+e2e_frames 2
 e2e_key c
 wait_for "the dragged course was not dumped" dumped_differs
 first=$(head -n1 "$DUMPED" | tr -d '\r')

@@ -5,6 +5,8 @@
 #include "keys.h"
 #include "platform.h"
 
+#include "support/fuzz_seeds.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -175,6 +177,7 @@ std::string source_codes(const InputBinding& b)
 // "ok" alone for a line that sets nothing, "bad" for a refused one.
 std::string parsed(const std::string& line)
 {
+    fuzz_seed("fuzz_controls", line);
     ControlLine out;
     std::string why;
     if (!input_parse_control_line(line, &out, &why))
@@ -275,6 +278,7 @@ std::string printed()
     std::fclose(out);
     std::string s(text, size);
     std::free(text);
+    fuzz_seed("fuzz_controls", s);
     return s;
 }
 
@@ -282,6 +286,7 @@ std::string applied(const std::string& file, int* bad)
 {
     char* text = nullptr;
     size_t size = 0;
+    fuzz_seed("fuzz_controls", file);
     FILE* report = open_memstream(&text, &size);
     *bad = input_apply_controls(file, "controls.conf", report);
     std::fclose(report);

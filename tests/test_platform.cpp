@@ -67,25 +67,67 @@ TEST(PlayerFiles, FoldersAreMadeWithTheirParentsAndReadsAreBounded)
     std::ofstream(dir + "/a/file") << "12345";
     EXPECT_FALSE(platform_make_dirs(dir + "/a/file/x")) << "a file stands in the way";
 
+    ASSERT_EQ(mkfifo((dir + "/a/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("nothing", (dir + "/a/dangling").c_str()), 0);
+
+    // Missing is told apart from unreadable here alone; the reason names the file
+    // and says what stands in its place.
     struct Case {
         std::string path;
         size_t limit;
-        bool read;
+        bool read, missing;
+        const char* why; // part of the reason
     };
     const Case cases[] = {
-        {dir + "/a/file", 5, true},
-        {dir + "/a/file", 4, false},
-        {dir + "/a/missing", 100, false},
-        {dir + "/a", 100, false},
+        {dir + "/a/file", 5, true, false, ""},
+        {dir + "/a/file", 4, false, false, "File too large"},
+        {dir + "/a/missing", 100, false, true, "No such file"},
+        {dir + "/a/no/file", 100, false, true, "No such file"},
+        {dir + "/a/file/x", 100, false, true, "Not a directory"},
+        {dir + "/a/dangling", 100, false, false, "No such file"},
+        {dir + "/a", 100, false, false, "Is a directory"},
+        {dir + "/a/fifo", 100, false, false, "a FIFO, not a regular file"},
+        {"/dev/null", 100, false, false, "a device, not a regular file"},
     };
     for (const Case& c : cases) {
         std::string bytes = "untouched", why;
-        EXPECT_EQ(platform_read_file(c.path, c.limit, &bytes, &why), c.read) << c.path;
+        bool missing = !c.missing;
+        EXPECT_EQ(platform_read_file(c.path, c.limit, &bytes, &why, &missing), c.read) << c.path;
         EXPECT_EQ(bytes, c.read ? "12345" : "untouched") << c.path;
+        EXPECT_EQ(missing, c.missing) << c.path;
         EXPECT_EQ(why.empty(), c.read) << c.path;
+        EXPECT_EQ(why.find(c.path + ": "), c.read ? std::string::npos : 0) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+    std::string why;
+    EXPECT_FALSE(platform_write_file(dir + "/a/fifo", "x", 1, &why));
+    EXPECT_EQ(why, dir + "/a/fifo: a FIFO, not a regular file");
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A save onto a read-only mount says so and names the file, whether it was there.
+TEST(PlayerFiles, ASaveOnAReadOnlyMountSaysSoAndNamesTheFile)
+{
+    char pattern[] = "/tmp/zorvane_platform_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::string mount = "mount -t tmpfs tmpfs '" + dir + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) {
+        rmdir(dir.c_str());
+        GTEST_SKIP() << "no file system can be mounted here";
+    }
+    std::ofstream(dir + "/stg1.txt") << "old";
+    std::string remount = "mount -o remount,ro '" + dir + "'";
+    EXPECT_EQ(std::system(remount.c_str()), 0);
+    for (const char* name : {"stg1.txt", "new.txt"}) {
+        std::string why, path = dir + "/" + name;
+        EXPECT_FALSE(platform_write_file(path, "x", 1, &why));
+        EXPECT_EQ(why, path + ": Read-only file system");
+    }
+    std::string unmount = "umount '" + dir + "'";
+    EXPECT_EQ(std::system(unmount.c_str()), 0);
+    rmdir(dir.c_str());
 }
 
 // Saves killed midway leave "<name>.tmp.<pid>" behind; at start the old ones of the

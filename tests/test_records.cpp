@@ -9,6 +9,8 @@
 #include "render/text.h"
 #include "stage.h"
 
+#include "support/fuzz_seeds.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -198,6 +200,7 @@ TEST_F(Records, AFileReadsBackAsItWasWritten)
     ASSERT_EQ(stat((home + "/data/zorvane").c_str(), &st), 0) << "the folder is created";
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
+    fuzz_seed("fuzz_records", read_all(records_path(written.digest)));
     CourseRecords read;
     bool missing = true;
     ASSERT_TRUE(records_read(written.digest, &read, &missing, &why)) << why;
@@ -358,7 +361,9 @@ TEST_F(Records, BadFilesAreIgnoredAndReplacedByTheNextFinish)
     std::string path = records_path(records_digest());
     std::string good = records_encode(square_records(60, 19, 10));
 
+    fuzz_seed("fuzz_records", good);
     for (const BadFile& bad : bad_files(good)) {
+        fuzz_seed("fuzz_records", bad.bytes);
         SCOPED_TRACE(std::string(bad.what) + ", " + std::to_string(bad.bytes.size()) + " bytes");
         write_all(path, bad.bytes);
         records.loaded = 0;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -229,6 +230,8 @@ namespace
 
 const char* const THREE_POINTS = "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
 const char* const ONE_POINT = "0 0 0 20 0 0 0 0 0\n";
+const char* const THREE_POINTS_AND_A_BAD_ONE =
+    "0 0 0 20 0 0 0 0 0\n100 0 0 20 0 0 0 0 0\nnan 0 0 20 0 0 0 0 0\n50 0 80 20 0 0 0 0 0\n";
 const char* const ONE_PLACE = "7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n7 0 7 20 0 0 0 0 0\n";
 
 // A scratch folder as the working directory, with HOME and XDG_DATA_HOME in it;
@@ -314,6 +317,8 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         {"course file", false, THREE_POINTS, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file in the source tree", true, nullptr, "mine.txt", THREE_POINTS, 3, "mine.txt"},
         {"course file too short", false, nullptr, "mine.txt", ONE_POINT, BUILT_IN, "mine.txt"},
+        {"course file with a bad line", false, nullptr, "mine.txt", THREE_POINTS_AND_A_BAD_ONE, 3,
+         "mine.txt"},
         {"course file of no length", false, nullptr, "mine.txt", ONE_PLACE, BUILT_IN, "mine.txt"},
     };
     for (const Case& c : cases) {
@@ -329,8 +334,17 @@ TEST(PlayerCourse, ChoiceFollowsWhereTheGameRuns)
         if (c.fileText)
             s.write(file, c.fileText);
         std::string why;
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(start(file, &why)) << c.name << ": " << why;
         EXPECT_EQ(raced_points(), c.raced) << c.name;
+        EXPECT_EQ(raced_points(), c.raced) << c.name << ", raced again";
+        // The file is read once: what gets said about it is said once.
+        std::istringstream said(testing::internal::GetCapturedStderr());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(said, line);) {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 0) << c.name << ": " << line;
+            lines.push_back(line);
+        }
         std::string dump = c.dumpPath == std::string("data/stg1.txt") || !*c.dumpPath
                                ? c.dumpPath
                                : s.dir + "/" + c.dumpPath;
@@ -376,12 +390,29 @@ TEST(PlayerCourse, CourseFileThatCannotBeReadIsRefused)
     }
 }
 
+// Outside the source tree without a home the start's line, Dump and the README
+// say the same: nowhere to save, and why.
 TEST(PlayerCourse, NoHomeMeansDumpFails)
 {
     Scratch s;
     unsetenv("HOME");
     unsetenv("XDG_DATA_HOME");
-    ASSERT_TRUE(stage_choose_course("", nullptr));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(start("", nullptr));
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = std::string("Dump writes ") + STAGE_NOWHERE;
+    EXPECT_NE(said.find(line), std::string::npos) << said;
     EXPECT_EQ(raced_points(), 64);
-    EXPECT_FALSE(stage_dump());
+    std::string why;
+    EXPECT_FALSE(courses_dump(&why));
+    EXPECT_NE(why.find(STAGE_NOWHERE), std::string::npos) << why;
+    EXPECT_EQ(std::system("ls -A | grep -q ."), 256) << "nothing written in the working folder";
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(read_text(std::string(source) + "/README.md").find(line), std::string::npos)
+        << "the README says where Dump writes then";
+
+    mkdir("data", 0700);
+    ASSERT_TRUE(stage_choose_course("", nullptr));
+    EXPECT_EQ(stageDumpPath, STAGE_DUMP_PATH) << "the source tree needs no home";
 }

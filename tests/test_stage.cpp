@@ -5,6 +5,8 @@
 
 #include "assets/archive.h"
 
+#include "support/fuzz_seeds.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -35,6 +37,7 @@ struct FileValues {
 
 void parse(const std::string& text)
 {
+    fuzz_seed("fuzz_stage", text);
     stage_parse(text.c_str(), text.size());
 }
 
