@@ -110,6 +110,27 @@ zorvane.readFile = function(name) {
   return zorvane.readPath(zorvane.dataDir + '/' + name);
 };
 
+// The path of the course file the player saved last (the editor's Dump writes
+// one into the courses folder), or null.
+zorvane.newestCourse = function() {
+  var dir = zorvane.dataDir + '/courses', newest = null, newestTime = -1;
+  var names;
+  try {
+    names = FS.readdir(dir);
+  } catch (e) {
+    return null;
+  }
+  names.forEach(function(name) {
+    if (!/\.txt$/.test(name)) return;
+    var time = FS.stat(dir + '/' + name).mtime.getTime();
+    if (time >= newestTime) {
+      newest = dir + '/' + name;
+      newestTime = time;
+    }
+  });
+  return newest;
+};
+
 // Wraps FS[name] so that a call on a path in the data folder is followed by a
 // save; the page hears of any other file changed that way (a course opened from a
 // file, which the editor's Dump writes back).

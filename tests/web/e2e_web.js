@@ -163,20 +163,24 @@ function crop(picture, [x0, y0, x1, y1]) {
   return {width, height, rgb};
 }
 
+// The bytes of the course the player saved last, as an array.
+const SAVED_COURSE = 'Array.from(Module.zorvane.readPath(Module.zorvane.newestCourse()) || [])';
+
 async function editorDump(page) {
   await page.key('c');
   check('C opens the editor', await page.waitFor(STATE + '.mode === ' + MODE_EDITOR, 5000));
   bright('editor shows the tool name at the top', await shot(page, 'editor'), [310, 0, 360, 12]);
   await chooseTool(page, 'ArrowUp', 2);
   await page.key('c');
-  const saved = await page.waitFor('Module.zorvane.saves > 0 && Module.zorvane.readFile("stg1.txt")', 5000);
+  const saved = await page.waitFor('Module.zorvane.saves > 0 && Module.zorvane.newestCourse()', 5000);
   check('Dump wrote the course to the browser\'s storage', saved);
   const shipped = fs.readFileSync(path.join(sourceDir, 'data', 'stg1.txt'));
-  const dumped = Buffer.from(await page.evaluate('Array.from(Module.zorvane.readFile("stg1.txt") || [])'));
+  const dumped = Buffer.from(await page.evaluate(SAVED_COURSE));
   check('the dumped course is the raced one', dumped.equals(shipped), dumped.length + ' bytes');
+  const offered = await page.evaluate('document.getElementById("download").hidden ? "" : ' +
+                                      'document.getElementById("download").download');
   check('the page offers the saved course as a download',
-        await page.evaluate('!document.getElementById("download").hidden && ' +
-                            'document.getElementById("download").download === "stg1.txt"'));
+        offered === await page.evaluate('Module.zorvane.newestCourse().split("/").pop()'), offered);
   return shipped;
 }
 
@@ -186,7 +190,7 @@ async function afterReload(page, server, shipped) {
   check('the start screen shows again after a reload', await page.waitFor(READY, 60000));
   await page.key(' ');
   check('the page starts again after a reload', await page.waitFor(FIRST_FRAME, 60000));
-  const kept = Buffer.from(await page.evaluate('Array.from(Module.zorvane.readFile("stg1.txt") || [])'));
+  const kept = Buffer.from(await page.evaluate(SAVED_COURSE));
   check('the saved course is still there after a reload', kept.equals(shipped), kept.length + ' bytes');
   check('the download is offered after a reload',
         await page.evaluate('!document.getElementById("download").hidden'));
