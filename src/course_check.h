@@ -33,8 +33,9 @@ constexpr float COURSE_MAX_SLOPE = 0.5f; // rise per unit run
 // Roads crossing this far apart in height pass as a bridge: above the camera's
 // 5 units and its lift of up to 10 more with Up.
 constexpr float COURSE_CLEARANCE = 15; // world units
-// Past this many points the crossing test (every pair of segments) is skipped.
-constexpr int COURSE_CROSSING_MAX_POINTS = 4096;
+// Past this many points the crossing test (every pair of segments) is skipped:
+// at 1024 it takes about 12 ms, a frame's worth on a press of Dump or Game.
+constexpr int COURSE_CROSSING_MAX_POINTS = 1024;
 
 // ---- Checks -------------------------------------------------------------------
 // The first fault of the course, in the order of the kinds above; its derived

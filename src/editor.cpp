@@ -30,10 +30,10 @@ const EditorKey EDITOR_KEYS[EDIT_COMMANDS] = {
     {"U", {SDLK_u, 0}, 4},
     {"Y", {SDLK_y, 0}, 5},
     {"F", {SDLK_f, 0}, -1},
-    {"Plus", {SDLK_EQUALS, SDLK_KP_PLUS}, -1},
-    {"Minus", {SDLK_MINUS, SDLK_KP_MINUS}, -1},
-    {"Page Up", {SDLK_PAGEUP, 0}, -1},
-    {"Page Down", {SDLK_PAGEDOWN, 0}, -1},
+    {"Plus, Minus", {SDLK_EQUALS, SDLK_KP_PLUS}, -1},
+    {"Plus, Minus", {SDLK_MINUS, SDLK_KP_MINUS}, -1},
+    {"Page Up/Down", {SDLK_PAGEUP, 0}, -1},
+    {"Page Up/Down", {SDLK_PAGEDOWN, 0}, -1},
 };
 EditorState editor;
 

@@ -35,7 +35,7 @@ enum EditorCommand {
     EDIT_COMMANDS
 };
 struct EditorKey {
-    const char* label; // as the key table names the key
+    const char* label; // the key of its row in the key table (shell.h)
     int keys[2];       // SDLKey values; 0 for none
     int padButton;     // gamepad button, -1 for none
 };

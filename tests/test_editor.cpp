@@ -5,8 +5,10 @@
 #include "editor.h"
 #include "history.h"
 #include "input.h"
+#include "keys.h"
 #include "mouse.h"
 #include "race.h"
+#include "shell.h"
 #include "stage.h"
 #include "support/mixer_log.h"
 
@@ -944,6 +946,27 @@ TEST_F(Editor, GameRacesAFaultyCourseAndSaysWhatIsWrong)
         step(pressing(BIND_EDIT));
         EXPECT_EQ(gameMode, GAME_MODE_RACE) << k.height;
         EXPECT_STREQ(editor.raceNote, k.note);
+    }
+}
+
+// F1 and the README list the editor's own keys: each has its row, shown in the
+// editor alone.
+TEST(EditorKeys, EachHasARowOfTheKeyTable)
+{
+    for (const EditorKey& k : EDITOR_KEYS) {
+        int row = -1;
+        for (int i = 0; i < KEY_TABLE_ROWS; i++)
+            if (std::string(KEY_TABLE[i].key) == k.label)
+                row = i;
+        ASSERT_GE(row, 0) << k.label;
+        EXPECT_TRUE(shell_key_row_editor_only(row)) << k.label;
+    }
+    for (const char* mouseRow : {"Mouse left", "Mouse right", "Mouse wheel"}) {
+        bool found = false;
+        for (int i = 0; i < KEY_TABLE_ROWS; i++)
+            found = found ||
+                    (std::string(KEY_TABLE[i].key) == mouseRow && shell_key_row_editor_only(i));
+        EXPECT_TRUE(found) << mouseRow;
     }
 }
 

@@ -7,9 +7,11 @@
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
+#include "platform.h"
 #include "race.h"
 #include "render/editor_view.h"
 #include "render/intro_view.h"
+#include "render/render.h"
 #include "stage.h"
 #include "support/gl_offscreen.h"
 
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -223,6 +226,41 @@ TEST_F(EditorView, MessageFadesOverItsLastSecond)
         EXPECT_GT(count_pixels(px, MESSAGE, k.lo, k.hi), 10) << k.time;
         EXPECT_EQ(count_pixels(px, MESSAGE, k.hi + 1, 255), 0) << k.time;
     }
+}
+
+// What is wrong with the course Game raced, at the bottom left over the race's
+// first seconds, fading over its last.
+TEST_F(EditorView, TheRaceShowsTheCoursesFaultForAFewSeconds)
+{
+    struct Case {
+        const char* note;
+        Uint32 left; // ms
+        int lo, hi;  // range of the brightest glyph pixel; 0, 0 for nothing drawn
+    };
+    const Case cases[] = {
+        {"Too steep from point 1 to 2", 3900, 240, 255},
+        {"Too steep from point 1 to 2", 500, 110, 145},
+        {"Too steep from point 1 to 2", Uint32(-100), 0, 0}, // past its time
+        {"", 3900, 0, 0},                                    // a good course
+    };
+    for (const Case& k : cases) {
+        std::snprintf(editor.raceNote, sizeof editor.raceNote, "%s", k.note);
+        editor.raceNoteUntil = platform_ticks() + k.left;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        render_overlay_space();
+        render_editor_race_note();
+        std::vector<uint8_t> px = gl_offscreen_pixels();
+        if (k.hi == 0) {
+            EXPECT_EQ(count_pixels(px, WHOLE_WINDOW, 21, 255), 0) << k.left;
+            continue;
+        }
+        EXPECT_GT(count_pixels(px, MESSAGE, k.lo, k.hi), 10) << k.left;
+        EXPECT_EQ(count_pixels(px, MESSAGE, k.hi + 1, 255), 0) << k.left;
+    }
+    editor.raceNote[0] = 0;
 }
 
 // ---- The intro screens -----------------------------------------------------------
