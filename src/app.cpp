@@ -120,7 +120,7 @@ static void app_open_audio()
     sound_set_muted(settings.mute);
 }
 
-void app_init()
+void app_init(bool raceFirst)
 {
     // Without an X display SDL 1.2 would fall back to a text-mode driver that has
     // no OpenGL; ask for X11 unless the user chose a driver.
@@ -135,7 +135,11 @@ void app_init()
         app_fatal("init FPS timer");
     assets_load();
     app_mode_reset();
-    intro_enter();
+    // A race sent by someone is what the player asked for: no intro before it.
+    if (raceFirst)
+        app_change_mode(MODE_CHANGE_NEW_COURSE);
+    else
+        intro_enter();
     app_open_report();
 }
 
@@ -203,9 +207,9 @@ static bool app_browser_frame()
 }
 #endif
 
-int app_start()
+int app_start(bool raceFirst)
 {
-    app_init();
+    app_init(raceFirst);
 #ifdef __EMSCRIPTEN__
     platform_web_run(app_browser_frame);
 #endif

@@ -32,10 +32,11 @@ extern int appExitCode;             // -1 while the game runs; then the process'
 
 // ---- Start-up and shutdown -----------------------------------------------------
 // The whole program: start-up, main loop, shutdown. Returns the exit code.
-int app_start();
+int app_start(bool raceFirst = false);
 // Start-up alone: SDL, the window, audio, the caption timer, the assets and the
-// intro's entry. Ends the program on a failed step.
-void app_init();
+// intro's entry (or, raceFirst, a race on the chosen course). Ends the program
+// on a failed step.
+void app_init(bool raceFirst = false);
 // Reports "SDL <label> error: <SDL's error>" and exits with 1.
 [[noreturn]] void app_fatal(const char* label);
 void app_gl_init();

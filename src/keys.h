@@ -13,6 +13,7 @@ enum GameKeyAction {
     GAME_KEY_NONE = 0, // a control's row (controls.conf moves its key) or an editor's key
     GAME_KEY_GHOST,
     GAME_KEY_MINIMAP,
+    GAME_KEY_EXPORT,
     GAME_KEY_PAUSE,
     GAME_KEY_TABLE,
     GAME_KEY_MUTE,

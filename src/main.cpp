@@ -5,6 +5,7 @@
 #include "input.h"
 #include "records.h"
 #include "settings.h"
+#include "share.h"
 #include "stage.h"
 #include "tape.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
         return 0;
     }
     // No window and no sound: the race alone, on the course the file names.
+    if (!settings.verifyPath.empty() && share_is_race_path(settings.verifyPath))
+        return share_verify(settings.verifyPath, stdout);
     if (!settings.verifyPath.empty())
         return tape_verify(settings.verifyPath, settings.coursePath, stdout);
     if (!stage_choose_course(settings.coursePath, &why)) {
@@ -46,5 +49,7 @@ int main(int argc, char** argv)
     stage_remove_stale_temps();
     records_remove_stale_temps();
     courses_remove_stale_temps();
-    return app_start();
+    // A race file refused is said on stderr and on screen; the game plays on.
+    bool imported = !settings.racePath.empty() && share_import_file(settings.racePath) == SHARE_OK;
+    return app_start(imported);
 }

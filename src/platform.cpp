@@ -112,6 +112,43 @@ std::string platform_config_dir()
     return platform_user_dir("XDG_CONFIG_HOME", ".config");
 }
 
+// XDG_DOWNLOAD_DIR="$HOME/Downloads" as user-dirs.dirs writes it: quoted, with
+// $HOME the only variable; empty when the file does not say.
+static std::string platform_user_dirs_download(const std::string& home)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string path = config && config[0] == '/' ? std::string(config) : home + "/.config";
+    std::string text;
+    if (!platform_read_file(path + "/user-dirs.dirs", 64 << 10, &text))
+        return "";
+    const std::string key = "XDG_DOWNLOAD_DIR=\"";
+    size_t at = text.find(key);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n'))
+        return "";
+    size_t end = text.find('"', at + key.size());
+    if (end == std::string::npos)
+        return "";
+    std::string dir = text.substr(at + key.size(), end - at - key.size());
+    if (dir.compare(0, 5, "$HOME") == 0)
+        dir = home + dir.substr(5);
+    return dir.empty() || dir[0] != '/' ? "" : dir;
+}
+
+std::string platform_download_dir()
+{
+    const char* download = std::getenv("XDG_DOWNLOAD_DIR");
+    if (download && download[0] == '/')
+        return download;
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0])
+        return "";
+    std::string named = platform_user_dirs_download(home);
+    struct stat st;
+    if (!named.empty() && stat(named.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return named;
+    return home;
+}
+
 bool platform_make_dirs(const std::string& path)
 {
     if (path.empty())

@@ -43,6 +43,9 @@ void platform_set_tick_source(Uint32 (*source)());
 // HOME either. Neither is created here.
 std::string platform_data_dir();
 std::string platform_config_dir();
+// Where files for the player to take away go: $XDG_DOWNLOAD_DIR, else the one
+// user-dirs.dirs in the config home names, else HOME; empty when none is known.
+std::string platform_download_dir();
 // Creates a folder and any missing parents (new ones mode 0700); true when it
 // exists as a folder afterwards.
 bool platform_make_dirs(const std::string& path);

@@ -352,9 +352,10 @@ static void records_close_race()
     std::vector<GhostSample> run;
     if (records.run.size() <= GHOST_MAX_SAMPLES)
         run.swap(records.run);
+    // The race's tape stays until the next race: the finish screen can export it.
     std::vector<TapeStep> tape;
     if (records.tape.size() <= TAPE_MAX_UPDATES)
-        tape.swap(records.tape);
+        tape = records.tape;
     int held = (records.course.bestRace > 0 ? RECORD_RACE : 0) |
                (records.course.bestLap > 0 ? RECORD_LAP : 0);
     int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run, tape);
@@ -396,7 +397,11 @@ static float records_turn(float a, float b)
 
 bool records_ghost_at(float clock, GhostSample* out)
 {
-    const std::vector<GhostSample>& g = records.course.ghost;
+    return records_ghost_sample_at(records.course.ghost, clock, out);
+}
+
+bool records_ghost_sample_at(const std::vector<GhostSample>& g, float clock, GhostSample* out)
+{
     if (g.empty() || clock < g.front().clock || clock > g.back().clock)
         return false;
     auto later = std::upper_bound(g.begin(), g.end(), clock,

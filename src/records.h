@@ -40,7 +40,8 @@ struct RecordsState {
     int32_t closed;               // 1 once this race's finish has been judged
     int32_t ghostShown;           // 0 after G hides the ghost, 1 after it shows it
     int32_t loaded;               // 1 once course holds the file of course.digest
-    std::vector<TapeStep> tape;   // this race's controls so far, from its entry
+    std::vector<TapeStep> tape;   // this race's controls so far, from its entry; whole
+                                  // once closed, until the next race
     int32_t onHold;               // 1 while a replay drives the race: the hooks do nothing
     float startBestLap;           // s; best lap time when this race began, 0 for none
 };
@@ -112,3 +113,5 @@ void records_toggle_ghost();
 // Where the ghost is at a race clock, interpolated between samples; false before
 // its first sample, after its last, or with no ghost.
 bool records_ghost_at(float clock, GhostSample* out);
+// The same for any ghost's samples on the course in memory.
+bool records_ghost_sample_at(const std::vector<GhostSample>& g, float clock, GhostSample* out);

@@ -68,6 +68,20 @@ static bool settings_set_verify(Settings* s, const char* path)
     return *path != '\0';
 }
 
+// What a race file can carry and the bitmap font draw: printable ASCII.
+static const size_t DRIVER_NAME_MAX = 48;
+
+static bool settings_set_name(Settings* s, const char* name)
+{
+    s->driverName = name;
+    if (s->driverName.size() > DRIVER_NAME_MAX)
+        return false;
+    for (char c : s->driverName)
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    return true;
+}
+
 static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--course", nullptr, "FILE", "race and edit FILE; the editor's Dump writes back to it",
      nullptr, settings_set_course},
@@ -78,6 +92,8 @@ static const SettingsOption SETTINGS_OPTIONS[] = {
      settings_set_window},
     {"--verify", nullptr, "FILE", "replay a records FILE's race, print its time and exit", nullptr,
      settings_set_verify},
+    {"--name", nullptr, "NAME", "the driver's name a race exported with E carries", nullptr,
+     settings_set_name},
     {"--print-controls", nullptr, nullptr, "print the key table and exit", &Settings::printControls,
      nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", &Settings::version, nullptr},
@@ -90,6 +106,14 @@ Settings settings_defaults()
     s.windowWidth = 640;
     s.windowHeight = 480;
     return s;
+}
+
+// A word naming a race file: no dash first, ".zvrace" last.
+static bool settings_is_race_file(const char* word)
+{
+    static const char EXTENSION[] = ".zvrace";
+    size_t n = std::strlen(word), e = sizeof EXTENSION - 1;
+    return word[0] != '-' && n > e && std::strcmp(word + n - e, EXTENSION) == 0;
 }
 
 // The option whose name the word starts with, followed by its end or "=", or whose
@@ -119,6 +143,11 @@ bool settings_parse(int argc, char** argv, Settings* out, std::string* why)
         const char* word = argv[i];
         const char* argument = nullptr;
         const SettingsOption* o = settings_find(word, &argument);
+        // A race file, as a file manager passes it.
+        if (!o && settings_is_race_file(word) && out->racePath.empty()) {
+            out->racePath = word;
+            continue;
+        }
         if (!o) {
             *why = std::string("unknown option '") + word + "'";
             return false;
@@ -146,9 +175,10 @@ bool settings_parse(int argc, char** argv, Settings* out, std::string* why)
 
 void settings_print_usage(FILE* out)
 {
-    std::fprintf(out, "Usage: zorvane [OPTION]...\n"
+    std::fprintf(out, "Usage: zorvane [OPTION]... [FILE.zvrace]\n"
                       "A small 3D time-trial racer: three laps against the clock, and an\n"
-                      "editor for the course.\n\n");
+                      "editor for the course. Given a race file, its course is raced\n"
+                      "against its ghost once its tape replays to its time.\n\n");
     for (const SettingsOption& o : SETTINGS_OPTIONS) {
         std::string left = (o.shortName ? std::string(o.shortName) + ", " : std::string()) +
                            o.name + (o.argument ? std::string(" ") + o.argument : "");

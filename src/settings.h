@@ -17,6 +17,8 @@ struct Settings {
     int windowHeight;       // pixels
     std::string coursePath; // --course FILE; empty: the built-in or the saved course
     std::string verifyPath; // --verify FILE: replay a records file's race, then exit
+    std::string driverName; // --name NAME: the driver an exported race names; may be empty
+    std::string racePath;   // FILE.zvrace, a word of its own: race against it
 };
 extern Settings settings;
 
@@ -28,7 +30,7 @@ extern const char* const SETTINGS_VERSION;
 Settings settings_defaults();
 // Fills *out from argv[1..argc-1], starting from the defaults. False, with the
 // reason in *why, for an unknown option, a missing or malformed argument or a
-// stray word; *out is then partly filled.
+// stray word other than one race file; *out is then partly filled.
 bool settings_parse(int argc, char** argv, Settings* out, std::string* why);
 // The usage text, one line per option.
 void settings_print_usage(FILE* out);

@@ -13,6 +13,7 @@
 #include "prefs.h"
 #include "race.h"
 #include "records.h"
+#include "share.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -73,8 +74,8 @@ void shell_toggle_mute()
 
 void shell_toggle_ghost()
 {
-    records_toggle_ghost();
-    shell_say(records.ghostShown ? "Ghost on" : "Ghost off");
+    share_cycle_ghosts();
+    shell_say(share_ghosts_text());
 }
 
 void shell_toggle_minimap()
@@ -116,6 +117,10 @@ static bool shell_key(const SDL_keysym& key)
     switch (keys_action(key.sym, key.mod)) {
     case GAME_KEY_GHOST:
         shell_toggle_ghost();
+        return true;
+    case GAME_KEY_EXPORT:
+        if (gameMode == GAME_MODE_RACE)
+            share_export();
         return true;
     case GAME_KEY_PAUSE:
         shell_set_paused(!shell.paused);

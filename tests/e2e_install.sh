@@ -19,7 +19,8 @@ usr/share/icons/hicolor/128x128/apps/zorvane.png
 usr/share/icons/hicolor/256x256/apps/zorvane.png
 usr/share/icons/hicolor/48x48/apps/zorvane.png
 usr/share/man/man6/zorvane.6
-usr/share/metainfo/zorvane.metainfo.xml"
+usr/share/metainfo/zorvane.metainfo.xml
+usr/share/mime/packages/zorvane.xml"
 found=$(cd "$ROOT" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || e2e_fail "installed files differ: $(diff <(echo "$expected") <(echo "$found"))"
 echo "ok: the installed files"
@@ -49,6 +50,18 @@ grep -q "<release version=\"$version\"" "$ROOT/usr/share/metainfo/zorvane.metain
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$ROOT/usr/share/man/man6/zorvane.6" 2>&1 >/dev/null)
 [ -z "$warnings" ] || e2e_fail "the manual page: $warnings"
 echo "ok: the launcher, the metainfo (release $version) and the manual page"
+
+# The race file's type: a database built from the installed definition knows it
+# by name and by its first bytes, and the launcher opens it.
+mkdir -p "$E2E_DIR/mime/packages"
+cp "$ROOT/usr/share/mime/packages/zorvane.xml" "$E2E_DIR/mime/packages/"
+update-mime-database "$E2E_DIR/mime" >"$E2E_DIR/mime.log" 2>&1 ||
+    e2e_fail "update-mime-database: $(cat "$E2E_DIR/mime.log")"
+grep -q "application/x-zorvane-race:\*\.zvrace" "$E2E_DIR/mime/globs2" || e2e_fail "no *.zvrace glob"
+grep -q "application/x-zorvane-race" "$E2E_DIR/mime/magic" || e2e_fail "no magic for race files"
+grep -q "^MimeType=application/x-zorvane-race;" "$ROOT/usr/share/applications/zorvane.desktop" ||
+    e2e_fail "the launcher does not open race files"
+echo "ok: race files are a type of their own, opened by the game"
 
 # The installed game, started from a folder with nothing of the game in it.
 mkdir -p "$E2E_DIR/work"

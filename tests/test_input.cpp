@@ -263,7 +263,7 @@ TEST(ControlsFile, ParsesLinesAPersonWrites)
             c = char(std::tolower((unsigned char)c));
         EXPECT_EQ(parsed("accelerate = key " + name), "bad") << row.key;
     }
-    EXPECT_EQ(own, 7); // G, N, P, F1, M, F11, Escape
+    EXPECT_EQ(own, 8); // G, N, E, P, F1, M, F11, Escape
 }
 
 namespace

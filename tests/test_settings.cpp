@@ -152,6 +152,41 @@ TEST(CommandLine, MistakesAreRefusedWithTheReason)
     }
 }
 
+// A race file is the one word of its own the command line takes; the driver's
+// name is what a race file can carry.
+TEST(CommandLine, ARaceFileAndTheDriversName)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char* racePath;
+        const char* driverName;
+    };
+    const Case cases[] = {
+        {{"sent race.zvrace"}, true, "sent race.zvrace", ""},
+        {{"--mute", "/a/b.zvrace", "--name", "Ada L."}, true, "/a/b.zvrace", "Ada L."},
+        {{"--name=", "x.zvrace"}, true, "x.zvrace", ""},
+        {{".zvrace"}, false, "", ""},
+        {{"a.zvrace", "b.zvrace"}, false, "a.zvrace", ""},
+        {{"race.zvrace.txt"}, false, "", ""},
+        {{"--name", std::string(49, 'a')}, false, "", ""},
+        {{"--name", "tab\there"}, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("zorvane")};
+        for (const std::string& a : c.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        Settings s;
+        std::string why;
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(settings_parse(int(argv.size()), argv.data(), &s, &why), c.ok) << why;
+        EXPECT_EQ(s.racePath, c.racePath);
+        if (c.ok) {
+            EXPECT_EQ(s.driverName, c.driverName);
+        }
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOption)
 {
     char* text = nullptr;
@@ -161,9 +196,10 @@ TEST(CommandLine, UsageNamesEveryOption)
     std::fclose(out);
     std::string usage(text, size);
     std::free(text);
-    EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]...\n", 0), 0u) << usage;
-    for (const char* name : {"--course FILE", "--mute", "--fullscreen", "--window WxH",
-                             "--verify FILE", "--print-controls", "--version", "-h, --help"})
+    EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]... [FILE.zvrace]\n", 0), 0u) << usage;
+    for (const char* name :
+         {"--course FILE", "--mute", "--fullscreen", "--window WxH", "--verify FILE", "--name NAME",
+          "--print-controls", "--version", "-h, --help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
 }
@@ -210,7 +246,7 @@ TEST(CommandLine, TheManualNamesEveryOptionAndFile)
             EXPECT_NE(manual.find(w), std::string::npos) << w << " is not in the manual";
         }
     }
-    EXPECT_EQ(options, 9);
+    EXPECT_EQ(options, 10);
 
     std::string records = records_path(0x0123456789abcdefULL);
     std::string recordsName = records.substr(records.rfind('/') + 1);

@@ -79,6 +79,7 @@ static void machine_flame(float g, float w, float speed)
 // The ghost's cool colour, lit in place of the body's materials, and the opacity
 // of its body and flames.
 static const float GHOST_TINT[4] = {0.45f, 0.8f, 1, 0.4f};
+static const float GHOST_SENT_GLOW = 0.6f; // of its tint, the sent ghost's own light
 
 // The body, then glow and flames at every engine marker. With a tint (the
 // ghost), the body is lit in that colour and all is drawn translucent, with the
@@ -137,6 +138,24 @@ void render_machine_ghost(float speed)
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     machine_draw(speed, 0, GHOST_TINT);
+    glDepthMask(GL_TRUE);
+    glColor4f(1, 1, 1, 1);
+}
+
+void render_machine_ghost_sent(float speed)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    // Glowing a little in its colour, so that it reads warm from behind as well.
+    const GLfloat none[4] = {0, 0, 0, 1};
+    const GLfloat glow[4] = {GHOST_SENT_GLOW * GHOST_SENT_TINT[0],
+                             GHOST_SENT_GLOW * GHOST_SENT_TINT[1],
+                             GHOST_SENT_GLOW * GHOST_SENT_TINT[2], 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow);
+    machine_draw(speed, 0, GHOST_SENT_TINT);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
     glDepthMask(GL_TRUE);
     glColor4f(1, 1, 1, 1);
 }

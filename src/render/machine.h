@@ -11,6 +11,9 @@ void render_machine(float speed, float flarePulse);
 // its flames
 // as long as its speed (world units per update) makes them.
 void render_machine_ghost(float speed);
+// The warm colour of a race sent by someone, and its ghost drawn in it, lit.
+constexpr float GHOST_SENT_TINT[4] = {1, 0.5f, 0.1f, 0.5f};
+void render_machine_ghost_sent(float speed);
 
 // True for an engine marker's object name: one that begins with "eng.".
 bool machine_is_engine_marker(const char* name);

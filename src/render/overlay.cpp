@@ -6,6 +6,7 @@
 #include "mode.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "share.h"
 #include "shell.h"
 
 #include <GL/gl.h>
@@ -17,10 +18,12 @@ static const float PAUSE_VEIL = 0.5f;  // opacity of the black over a paused rac
 static const float TABLE_VEIL = 0.8f;  // and under the key table
 static const float PAUSED_SIZE = 0.1f; // glyph cell in device units
 static const float NOTICE_SIZE = 0.06f;
-static const float NOTICE_Y = -0.75f;   // device units: low in the middle
-static const float RESUME_Y = -0.17f;   // device units: under "Paused"
-static const float TABLE_SIZE = 0.045f; // glyph cell of the key table
-static const float TABLE_LEFT = -0.95f; // device units
+static const float NOTICE_Y = -0.75f;          // device units: low in the middle
+static const float RESUME_Y = -0.17f;          // device units: under "Paused"
+static const float SHARE_NOTICE_SIZE = 0.035f; // a path fits across
+static const float SHARE_NOTICE_Y = -0.88f;    // device units: under M's notice
+static const float TABLE_SIZE = 0.045f;        // glyph cell of the key table
+static const float TABLE_LEFT = -0.95f;        // device units
 static const float TABLE_TOP = 0.85f;
 static const float TABLE_LINE = 1.6f;    // cells from one line to the next
 static const float TABLE_GAP = 0.5f;     // cells more between two keys
@@ -90,10 +93,22 @@ static void overlay_key_table()
     }
 }
 
+// An export's path or a refused race, above M's notice: it can be long.
+static void overlay_share_notice()
+{
+    const char* notice = share_notice_now();
+    if (!notice)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    overlay_centred(SHARE_NOTICE_SIZE, SHARE_NOTICE_Y, notice);
+}
+
 void overlay_draw()
 {
     const char* notice = shell_notice();
-    if (!shell.paused && !shell.tableShown && !notice)
+    bool shared = share_notice_now() != nullptr;
+    if (!shell.paused && !shell.tableShown && !notice && !shared)
         return;
     render_overlay_space();
     glDisable(GL_LIGHTING);
@@ -111,4 +126,5 @@ void overlay_draw()
     glColor4f(1, 1, 1, 1);
     if (notice)
         overlay_centred(NOTICE_SIZE, NOTICE_Y, notice);
+    overlay_share_notice();
 }

@@ -16,6 +16,7 @@
 #include "render/sparks.h"
 #include "render/text.h"
 #include "render/view.h"
+#include "share.h"
 #include "stage.h"
 
 #include <GL/gl.h>
@@ -116,6 +117,17 @@ static void render_ghost(const RaceSnapshot& r)
     glPopMatrix();
 }
 
+// The race someone sent, where it was at this race clock, in its own colour.
+static void render_ghost_sent(const RaceSnapshot& r)
+{
+    GhostSample g;
+    if (!share_ghost_at(r.clock, &g))
+        return;
+    render_place_machine(g.distance, g.lateral, g.yaw, g.bank);
+    render_machine_ghost_sent(g.speed);
+    glPopMatrix();
+}
+
 // Drawn over everything before them, the machine included.
 static void render_sparks()
 {
@@ -144,6 +156,7 @@ static void render_race()
         render_course(-1);
         render_machine_at_race(r);
         render_ghost(r);
+        render_ghost_sent(r);
         render_sparks();
     }
     render_overlay_space();

@@ -6,7 +6,9 @@
 #include "assets/catalogue.h"
 #include "race.h"
 #include "records.h"
+#include "render/machine.h"
 #include "render/pace_view.h"
+#include "share.h"
 
 #include <GL/gl.h>
 
@@ -284,6 +286,40 @@ static void hud_lap_delta()
     glColor4f(1, 1, 1, 1);
 }
 
+// The imported race's time, under the best race and lap at the top left.
+static const float TO_BEAT_LEFT = -0.95f;               // device units
+static const float TO_BEAT_TOP = 0.9f - 3 * SMALL_TEXT; // two rows under the best race's
+static void hud_to_beat()
+{
+    if (!share_active())
+        return;
+    // From the whole milliseconds the race file claims, not a float of them.
+    uint32_t ms = share.race.raceMs;
+    char text[HUD_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "To beat %u'%02u\"%03u", ms / 60000, ms / 1000 % 60,
+                  ms % 1000);
+    glColor4f(GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1);
+    hud_text(SMALL_TEXT, TO_BEAT_LEFT / SMALL_TEXT, TO_BEAT_TOP / SMALL_TEXT, text);
+    glColor4f(1, 1, 1, 1);
+}
+
+// At each lap's end, how far ahead of the chased ghost (green) or behind it.
+static void hud_ghost_gap()
+{
+    float gap;
+    if (!share_lap_gap(&gap))
+        return;
+    char delta[HUD_TEXT_SIZE], text[HUD_TEXT_SIZE * 2];
+    hud_lap_delta_text(delta, sizeof delta, gap, 0);
+    std::snprintf(text, sizeof text, "%s on the ghost", delta);
+    if (delta[0] == '-')
+        glColor4f(0.4f, 1, 0.4f, 1);
+    else
+        glColor4f(1, 0.45f, 0.4f, 1);
+    hud_text(SMALL_TEXT, -5, -1.8f, text);
+    glColor4f(1, 1, 1, 1);
+}
+
 // The finish fade's opacity: from nothing at FINISH_FADE_FROM to black 2 s later.
 static float hud_finish_fade()
 {
@@ -304,6 +340,7 @@ void hud_draw()
         hud_countdown();
         hud_laps_to_go();
         hud_lap_delta();
+        hud_ghost_gap();
         pace_view_draw_live();
         hud_speed();
         if (race.sinceFinish > FINISH_FADE_FROM)
@@ -314,6 +351,7 @@ void hud_draw()
         hud_text(0.05f, -6, 0, "Press Accel to retry");
     hud_times();
     pace_view_draw_records();
+    hud_to_beat();
     if (race.clock < START_FADE_UNTIL)
         hud_fade(1 - (race.clock + 5) * 0.6666667f);
 }

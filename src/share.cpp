@@ -1,0 +1,675 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// share.cpp: the race file and link, the replay that checks them, the export and
+// the import, and the imported race as the second ghost.
+#include "share.h"
+
+#include "courses.h"
+#include "mode.h"
+#include "platform.h"
+#include "race.h"
+#include "settings.h"
+#include "stage.h"
+
+#include <zlib.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+ShareState share;
+
+static const uint32_t NOTICE_MS = 4000;              // how long an export's path or a refusal shows
+static const uint32_t LONGEST_MS = 24 * 3600 * 1000; // longer times are not believed
+
+// ---- Faults -------------------------------------------------------------------
+
+const char* share_fault_text(ShareFault fault)
+{
+    switch (fault) {
+    case SHARE_OK:
+        return "the race replays to its time";
+    case SHARE_NOT_A_RACE:
+        return "this is not a race file";
+    case SHARE_TOO_LARGE:
+        return "this race file is too large";
+    case SHARE_CUT_SHORT:
+        return "this race is cut short";
+    case SHARE_VERSION:
+        return "this race file is of a version this game cannot read";
+    case SHARE_CHECKSUM:
+        return "this race is damaged (its checksum does not match)";
+    case SHARE_BAD_FIELD:
+        return "this race file has a name, time or length out of bounds";
+    case SHARE_BAD_COURSE:
+        return "this race's course cannot be raced";
+    case SHARE_BAD_TAPE:
+        return "this race's tape is damaged or too long";
+    case SHARE_NO_FINISH:
+        return "this race does not reach the finish";
+    case SHARE_WRONG_TIME:
+        return "this race does not replay to its time";
+    case SHARE_NOT_BASE64:
+        return "this link has characters that are not base64url";
+    case SHARE_UNREADABLE:
+        return "this race file cannot be read";
+    }
+    return "this race is refused";
+}
+
+// ---- The file -----------------------------------------------------------------
+
+static void share_put32(std::string* out, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        out->push_back(char((v >> (8 * i)) & 0xff));
+}
+
+static uint32_t share_get32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+static uint32_t share_crc(const std::string& bytes, size_t length)
+{
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(length)));
+}
+
+static void share_put_name(std::string* out, const std::string& name)
+{
+    size_t n = std::min(name.size(), SHARE_NAME_MAX);
+    out->push_back(char(n));
+    out->append(name, 0, n);
+}
+
+static void share_put_block(std::string* out, const std::string& block)
+{
+    share_put32(out, uint32_t(block.size()));
+    *out += block;
+}
+
+std::string share_encode(const SharedRace& r)
+{
+    std::string raw;
+    share_put32(&raw, r.raceMs);
+    for (uint32_t lap : r.lapMs)
+        share_put32(&raw, lap);
+    share_put_name(&raw, r.courseName);
+    share_put_name(&raw, r.driverName);
+    share_put_block(&raw, r.courseText);
+    share_put_block(&raw, tape_encode(r.tape));
+    uLongf packed = compressBound(uLong(raw.size()));
+    std::string out;
+    share_put32(&out, SHARE_MAGIC);
+    share_put32(&out, SHARE_FILE_VERSION);
+    share_put32(&out, uint32_t(raw.size()));
+    share_put32(&out, 0); // the packed length, once known
+    out.resize(SHARE_HEADER_BYTES + packed);
+    compress2(reinterpret_cast<Bytef*>(&out[SHARE_HEADER_BYTES]), &packed,
+              reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), Z_BEST_COMPRESSION);
+    out.resize(SHARE_HEADER_BYTES + packed);
+    for (int i = 0; i < 4; i++)
+        out[12 + i] = char((packed >> (8 * i)) & 0xff);
+    share_put32(&out, share_crc(out, out.size()));
+    return out;
+}
+
+// The raw fields in order, each read only when it lies whole inside.
+struct ShareReader {
+    const std::string& raw;
+    size_t at;
+    bool u32(uint32_t* v)
+    {
+        if (raw.size() - at < 4)
+            return false;
+        *v = share_get32(raw, at);
+        at += 4;
+        return true;
+    }
+    bool bytes(size_t n, std::string* out)
+    {
+        if (raw.size() - at < n)
+            return false;
+        out->assign(raw, at, n);
+        at += n;
+        return true;
+    }
+    bool name(std::string* out)
+    {
+        return at < raw.size() && bytes(uint8_t(raw[at++]), out);
+    }
+    bool block(size_t most, std::string* out)
+    {
+        uint32_t n;
+        return u32(&n) && n <= most && bytes(n, out);
+    }
+};
+
+// Printable ASCII, as the bitmap font draws it and a file name can carry it.
+static bool share_name_ok(const std::string& name, size_t least)
+{
+    if (name.size() < least || name.size() > SHARE_NAME_MAX)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+static bool share_times_ok(const SharedRace& r)
+{
+    uint64_t laps = 0;
+    for (uint32_t lap : r.lapMs) {
+        if (lap == 0 || lap > LONGEST_MS)
+            return false;
+        laps += lap;
+    }
+    return r.raceMs > 0 && r.raceMs <= LONGEST_MS && laps <= uint64_t(r.raceMs) + SHARE_LAPS;
+}
+
+static ShareFault share_read_fields(const std::string& raw, SharedRace* r, std::string* tape)
+{
+    ShareReader in{raw, 0};
+    bool whole = in.u32(&r->raceMs);
+    for (uint32_t& lap : r->lapMs)
+        whole = whole && in.u32(&lap);
+    whole = whole && in.name(&r->courseName) && in.name(&r->driverName);
+    uint32_t courseLength = 0;
+    if (whole && raw.size() - in.at >= 4 &&
+        (courseLength = share_get32(raw, in.at)) > SHARE_COURSE_MAX_BYTES)
+        return SHARE_BAD_FIELD;
+    whole = whole && in.block(SHARE_COURSE_MAX_BYTES, &r->courseText);
+    whole = whole && in.block(TAPE_MAX_BYTES, tape);
+    if (!whole || in.at != raw.size())
+        return SHARE_BAD_FIELD;
+    if (!share_name_ok(r->courseName, 1) || !share_name_ok(r->driverName, 0) ||
+        !share_times_ok(*r) || r->courseText.find('\0') != std::string::npos)
+        return SHARE_BAD_FIELD;
+    return SHARE_OK;
+}
+
+// The header and checksum; the raw fields inflated into *raw.
+static ShareFault share_unpack(const std::string& bytes, std::string* raw)
+{
+    if (bytes.size() >= 4 && share_get32(bytes, 0) != SHARE_MAGIC)
+        return SHARE_NOT_A_RACE;
+    if (bytes.size() < SHARE_HEADER_BYTES + 4)
+        return SHARE_CUT_SHORT;
+    if (bytes.size() > SHARE_MAX_BYTES)
+        return SHARE_TOO_LARGE;
+    if (share_get32(bytes, 4) != SHARE_FILE_VERSION)
+        return SHARE_VERSION;
+    // The lengths before the checksum: a file cut short is told as such.
+    size_t packed = share_get32(bytes, 12);
+    if (packed > SHARE_MAX_BYTES || bytes.size() < SHARE_HEADER_BYTES + packed + 4)
+        return SHARE_CUT_SHORT;
+    if (bytes.size() > SHARE_HEADER_BYTES + packed + 4)
+        return SHARE_BAD_FIELD;
+    if (share_crc(bytes, bytes.size() - 4) != share_get32(bytes, bytes.size() - 4))
+        return SHARE_CHECKSUM;
+    size_t rawLength = share_get32(bytes, 8);
+    if (rawLength > SHARE_MAX_RAW_BYTES)
+        return SHARE_BAD_FIELD;
+    raw->assign(rawLength, '\0');
+    uLongf inflated = uLongf(rawLength);
+    uLong stream = uLong(packed);
+    int z = uncompress2(reinterpret_cast<Bytef*>(&(*raw)[0]), &inflated,
+                        reinterpret_cast<const Bytef*>(bytes.data() + SHARE_HEADER_BYTES), &stream);
+    return z == Z_OK && inflated == rawLength && stream == packed ? SHARE_OK : SHARE_BAD_FIELD;
+}
+
+ShareFault share_decode(const std::string& bytes, SharedRace* out)
+{
+    std::string raw, tape;
+    if (ShareFault fault = share_unpack(bytes, &raw))
+        return fault;
+    SharedRace r;
+    if (ShareFault fault = share_read_fields(raw, &r, &tape))
+        return fault;
+    std::string why;
+    if (!tape_decode(tape, &r.tape, &why) || r.tape.empty())
+        return SHARE_BAD_TAPE;
+    *out = std::move(r);
+    return SHARE_OK;
+}
+
+// ---- The link -----------------------------------------------------------------
+
+static const char BASE64URL[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+static std::string share_base64url(const std::string& bytes)
+{
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; k++)
+            v = v << 8 | (k < n ? uint8_t(bytes[i + k]) : 0);
+        for (size_t k = 0; k <= n; k++)
+            out.push_back(BASE64URL[(v >> (18 - 6 * k)) & 0x3f]);
+    }
+    return out;
+}
+
+static int share_base64_value(char c)
+{
+    const char* at = std::strchr(BASE64URL, c);
+    return c && at ? int(at - BASE64URL) : -1;
+}
+
+// SHARE_CUT_SHORT for a length no encoding gives.
+static ShareFault share_unbase64url(const std::string& text, std::string* out)
+{
+    if (text.size() % 4 == 1)
+        return SHARE_CUT_SHORT;
+    out->clear();
+    uint32_t v = 0;
+    int bits = 0;
+    for (char c : text) {
+        int d = share_base64_value(c);
+        if (d < 0)
+            return SHARE_NOT_BASE64;
+        v = (v << 6 | uint32_t(d)) & 0xffffff;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out->push_back(char((v >> bits) & 0xff));
+        }
+    }
+    return SHARE_OK;
+}
+
+std::string share_link_encode(const SharedRace& r)
+{
+    return SHARE_LINK_KEY + share_base64url(share_encode(r));
+}
+
+ShareFault share_link_decode(const std::string& link, SharedRace* out)
+{
+    if (link.size() > SHARE_LINK_MAX_CHARS)
+        return SHARE_TOO_LARGE;
+    size_t at = link.find('#');
+    at = at == std::string::npos ? 0 : at + 1;
+    size_t key = std::strlen(SHARE_LINK_KEY);
+    if (link.compare(at, key, SHARE_LINK_KEY) == 0)
+        at += key;
+    std::string bytes;
+    if (ShareFault fault = share_unbase64url(link.substr(at), &bytes))
+        return fault;
+    return share_decode(bytes, out);
+}
+
+// ---- The check ----------------------------------------------------------------
+
+// The shortest text that reads back to the same float, in no locale.
+static void share_put_number(std::string* out, float v)
+{
+    char text[32];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+    out->append(text, r.ptr);
+}
+
+std::string share_course_text()
+{
+    std::string text;
+    for (const StagePoint& p : stage.points) {
+        for (float v : {p.x, p.y, p.z, p.halfWidth, p.aux}) {
+            share_put_number(&text, v);
+            text += ' ';
+        }
+        for (int i = 0; i < 4; i++)
+            text += std::to_string(p.auxInt[i]) + (i < 3 ? " " : "\r\n");
+    }
+    return text;
+}
+
+static uint32_t share_ms(float seconds)
+{
+    return uint32_t(std::lround(double(seconds) * 1000));
+}
+
+// The ghost and the lap clocks a replay's states give, as the race records them.
+static void share_read_replay(const std::vector<RaceState>& states, ShareReplay* out)
+{
+    int lap = 1;
+    for (const RaceState& s : states) {
+        if (s.lap > lap && lap <= SHARE_LAPS)
+            out->lapClocks[lap - 1] = s.lapStartClock;
+        lap = s.lap;
+        if (s.clock >= 0)
+            out->ghost.push_back(
+                GhostSample{s.clock, s.distance, s.lateral, s.yaw, s.bank, s.speed});
+    }
+}
+
+// With the race's course in memory.
+static ShareFault share_replay(const SharedRace& r, ShareReplay* out)
+{
+    if (!race_course_ok())
+        return SHARE_BAD_COURSE;
+    TapeResult result;
+    std::vector<RaceState> states;
+    states.reserve(r.tape.size());
+    if (!tape_replay(r.tape, &result, out ? &states : nullptr))
+        return SHARE_BAD_COURSE;
+    if (!result.finished)
+        return SHARE_NO_FINISH;
+    if (out)
+        out->raceTime = result.end.totalTime;
+    bool same = share_ms(result.end.totalTime) == r.raceMs;
+    for (int i = 0; i < SHARE_LAPS; i++)
+        same = same && share_ms(result.end.lapTimes[i]) == r.lapMs[i];
+    if (!same)
+        return SHARE_WRONG_TIME;
+    if (out) {
+        out->digest = records_digest();
+        share_read_replay(states, out);
+    }
+    return SHARE_OK;
+}
+
+ShareFault share_check(const SharedRace& r, ShareReplay* out)
+{
+    Stage saved = stage;
+    stage_parse(r.courseText.c_str(), r.courseText.size());
+    ShareFault fault = share_replay(r, out);
+    stage = std::move(saved);
+    return fault;
+}
+
+bool share_is_race_path(const std::string& path)
+{
+    size_t n = std::strlen(SHARE_EXTENSION);
+    return path.size() > n && path.compare(path.size() - n, n, SHARE_EXTENSION) == 0;
+}
+
+int share_verify(const std::string& path, FILE* out)
+{
+    std::string bytes, why;
+    if (!platform_read_file(path, SHARE_MAX_BYTES, &bytes, &why)) {
+        std::fprintf(stderr, "zorvane: cannot read %s\n", why.c_str());
+        return 1;
+    }
+    SharedRace r;
+    ShareReplay replay{};
+    ShareFault fault = share_decode(bytes, &r);
+    if (!fault)
+        fault = share_check(r, &replay);
+    if (fault != SHARE_OK && fault != SHARE_WRONG_TIME) {
+        std::fprintf(stderr, "zorvane: %s: %s\n", path.c_str(), share_fault_text(fault));
+        return 1;
+    }
+    std::fprintf(out, "%.3f s replayed, %.3f s claimed: %s\n", double(replay.raceTime),
+                 r.raceMs / 1000.0, fault ? share_fault_text(fault) : "the same times");
+    return fault ? 1 : 0;
+}
+
+// ---- Export -------------------------------------------------------------------
+
+// The course's name in the list; for a --course file, the stem of its name.
+static std::string share_course_name()
+{
+    if (share_active())
+        return share.race.courseName;
+    if (courses.current >= 0 && courses.current < int(courses.list.size()))
+        return courses.list[courses.current].name.substr(0, SHARE_NAME_MAX);
+    size_t slash = stageDumpPath.find_last_of('/');
+    std::string name = stageDumpPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find_last_of('.'));
+    for (char& c : name)
+        c = c >= 0x20 && c < 0x7f ? c : '_';
+    name = name.substr(0, SHARE_NAME_MAX);
+    return name.empty() ? "course" : name;
+}
+
+// Times from a replay here: what the receiver's check will compare.
+static bool share_time_race(SharedRace* r)
+{
+    TapeResult result;
+    if (!tape_replay(r->tape, &result) || !result.finished)
+        return false;
+    r->raceMs = share_ms(result.end.totalTime);
+    for (int i = 0; i < SHARE_LAPS; i++)
+        r->lapMs[i] = share_ms(result.end.lapTimes[i]);
+    return share_times_ok(*r);
+}
+
+bool share_race_to_send(SharedRace* out)
+{
+    const std::vector<TapeStep>* tape = nullptr;
+    if (gameMode == GAME_MODE_RACE && race.finished && records.closed && !records.tape.empty())
+        tape = &records.tape;
+    else if (!records.course.tape.empty() && records.course.digest == records_digest())
+        tape = &records.course.tape;
+    if (!tape || tape->size() > TAPE_MAX_UPDATES)
+        return false;
+    SharedRace r{share_course_name(), settings.driverName, share_course_text(), 0, {}, *tape};
+    r.driverName = r.driverName.substr(0, SHARE_NAME_MAX);
+    if (!share_name_ok(r.driverName, 0))
+        r.driverName.clear();
+    // A course of thousands of points is more than a receiver replays.
+    if (r.courseText.size() > SHARE_COURSE_MAX_BYTES || !share_time_race(&r))
+        return false;
+    *out = std::move(r);
+    return true;
+}
+
+std::string share_file_name(const SharedRace& r)
+{
+    std::string name = r.courseName;
+    for (char& c : name)
+        if (!std::isalnum(uint8_t(c)) && !std::strchr(" _-+,=@", c))
+            c = '_';
+    char time[32];
+    std::snprintf(time, sizeof time, " %u'%02u''%03u", r.raceMs / 60000, r.raceMs / 1000 % 60,
+                  r.raceMs % 1000);
+    return name + time + SHARE_EXTENSION;
+}
+
+static void share_say(const std::string& notice)
+{
+    share.notice = notice;
+    share.noticeUntil = platform_ticks() + NOTICE_MS;
+}
+
+// Set by the export's job when its write failed: the notice then says so.
+static std::atomic<int> shareExportFailed{0};
+
+void share_export()
+{
+    SharedRace r;
+    if (!share_race_to_send(&r)) {
+        share_say("No finished race to export");
+        return;
+    }
+    std::string dir = platform_download_dir();
+    if (dir.empty()) {
+        share_say("No folder to export to");
+        std::fprintf(stderr, "zorvane: cannot export the race: HOME is unset\n");
+        return;
+    }
+    std::string path = dir + "/" + share_file_name(r);
+    std::string bytes = share_encode(r);
+    shareExportFailed = 0;
+    share_say("Exported to " + path);
+    platform_run_off_frame([path, bytes]() {
+        std::string why;
+        if (platform_write_file(path, bytes.data(), bytes.size(), &why)) {
+            std::fprintf(stderr, "zorvane: race exported to %s\n", path.c_str());
+            return;
+        }
+        shareExportFailed = 1;
+        std::fprintf(stderr, "zorvane: could not export the race to %s: %s\n", path.c_str(),
+                     why.c_str());
+    });
+}
+
+// ---- Import -------------------------------------------------------------------
+
+// The race's course name as a player course can have it.
+static std::string share_player_course_name(const std::string& name)
+{
+    std::string n = name.substr(0, COURSE_NAME_MAX);
+    std::replace(n.begin(), n.end(), '/', '-');
+    while (!n.empty() && (n.back() == ' ' || n.front() == ' ' || n.front() == '.'))
+        n = n.back() == ' ' ? n.substr(0, n.size() - 1) : n.substr(1);
+    return courses_name_ok(n) ? n : "Sent course";
+}
+
+bool share_keep_course(const SharedRace& r, uint64_t digest)
+{
+    std::string why;
+    int index = courses_find_by_digest(digest);
+    if (index < 0) {
+        std::string name = share_player_course_name(r.courseName);
+        index = courses_add_player(name, r.courseText, &why);
+        if (index < 0)
+            index = courses_add_player(courses_free_name(name), r.courseText, &why);
+    }
+    if (index >= 0 && courses_select(index, &why))
+        return true;
+    std::fprintf(stderr, "zorvane: the race's course is raced but not kept: %s\n", why.c_str());
+    stage_use_course(r.courseText, "", "");
+    return false;
+}
+
+static ShareFault share_refuse(const std::string& from, ShareFault fault)
+{
+    std::fprintf(stderr, "zorvane: %s: %s\n", from.c_str(), share_fault_text(fault));
+    share_say(share_fault_text(fault));
+    return fault;
+}
+
+static ShareFault share_take(const SharedRace& r, const std::string& from)
+{
+    ShareReplay replay;
+    if (ShareFault fault = share_check(r, &replay))
+        return share_refuse(from, fault);
+    share.loaded = 1;
+    share.race = r;
+    share.replay = std::move(replay);
+    share.ghostShown = 1;
+    share_keep_course(r, share.replay.digest);
+    char time[32];
+    std::snprintf(time, sizeof time, "%u'%02u\"%03u", r.raceMs / 60000, r.raceMs / 1000 % 60,
+                  r.raceMs % 1000);
+    std::fprintf(stderr, "zorvane: %s: %s's race on %s, %s to beat\n", from.c_str(),
+                 r.driverName.empty() ? "someone" : r.driverName.c_str(), r.courseName.c_str(),
+                 time);
+    return SHARE_OK;
+}
+
+ShareFault share_import_file(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) > SHARE_MAX_BYTES)
+        return share_refuse(path, SHARE_TOO_LARGE);
+    std::string bytes, why;
+    if (!platform_read_file(path, SHARE_MAX_BYTES, &bytes, &why)) {
+        std::fprintf(stderr, "zorvane: cannot read %s\n", why.c_str());
+        share_say(share_fault_text(SHARE_UNREADABLE));
+        return SHARE_UNREADABLE;
+    }
+    SharedRace r;
+    if (ShareFault fault = share_decode(bytes, &r))
+        return share_refuse(path, fault);
+    return share_take(r, path);
+}
+
+ShareFault share_import_link(const std::string& link)
+{
+    SharedRace r;
+    if (ShareFault fault = share_link_decode(link, &r))
+        return share_refuse("the link", fault);
+    return share_take(r, "the link");
+}
+
+void share_reset()
+{
+    share = ShareState{};
+}
+
+// ---- The race -----------------------------------------------------------------
+
+bool share_active()
+{
+    return share.loaded && records.loaded && records.course.digest == share.replay.digest;
+}
+
+bool share_ghost_at(float clock, GhostSample* out)
+{
+    return share_active() && share.ghostShown &&
+           records_ghost_sample_at(share.replay.ghost, clock, out);
+}
+
+void share_cycle_ghosts()
+{
+    if (!share_active()) {
+        records_toggle_ghost();
+        return;
+    }
+    // Both, own only, imported only, none, and round again.
+    int shown = (records.ghostShown ? 2 : 0) | (share.ghostShown ? 1 : 0);
+    static const int NEXT[4] = {3, 0, 1, 2};
+    int next = NEXT[shown];
+    records.ghostShown = (next & 2) != 0;
+    share.ghostShown = (next & 1) != 0;
+}
+
+const char* share_ghosts_text()
+{
+    if (!share_active())
+        return records.ghostShown ? "Ghost on" : "Ghost off";
+    static const char* const TEXTS[4] = {"Ghosts off", "Sent ghost", "Own ghost", "Both ghosts"};
+    return TEXTS[(records.ghostShown ? 2 : 0) | (share.ghostShown ? 1 : 0)];
+}
+
+// The race clocks at which a recorded ghost's laps ended: where its distance
+// wraps forward across the start line more often than it has before.
+static void share_ghost_laps(const std::vector<GhostSample>& g, float* lapClocks)
+{
+    int crossings = 1, lap = 1;
+    float half = stage.totalLength * 0.5f;
+    for (size_t i = 1; i < g.size() && lap <= SHARE_LAPS; i++) {
+        float along = g[i].distance - g[i - 1].distance;
+        crossings += along < -half ? 1 : along > half ? -1 : 0;
+        if (crossings > lap) {
+            lapClocks[lap - 1] = g[i].clock;
+            lap = crossings;
+        }
+    }
+}
+
+static const float GAP_SHOWN_FOR = 3; // s after a lap's end
+
+bool share_lap_gap(float* gap)
+{
+    int done = race.lap - 1;
+    if (gameMode != GAME_MODE_RACE || done < 1 || done > SHARE_LAPS ||
+        race.clock - race.lapStartClock > GAP_SHOWN_FOR)
+        return false;
+    float lapClocks[SHARE_LAPS] = {0, 0, 0};
+    if (share_active() && share.ghostShown)
+        std::copy(share.replay.lapClocks, share.replay.lapClocks + SHARE_LAPS, lapClocks);
+    else if (records.ghostShown && !records.course.ghost.empty())
+        share_ghost_laps(records.course.ghost, lapClocks);
+    if (lapClocks[done - 1] <= 0)
+        return false;
+    *gap = race.lapStartClock - lapClocks[done - 1];
+    return true;
+}
+
+const char* share_notice_now()
+{
+    if (share.notice.empty() || int32_t(platform_ticks() - share.noticeUntil) > 0)
+        return nullptr;
+    if (shareExportFailed)
+        return "The race could not be exported";
+    return share.notice.c_str();
+}

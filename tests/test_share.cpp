@@ -1,0 +1,481 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// test_share.cpp: a race driven from the keyboard, exported and imported in a
+// fresh data home, comes back with its course and a ghost on the same path; bad
+// race files and links are refused with one line and nothing changed; the names
+// an export writes and the folder it writes them to.
+#include "share.h"
+
+#include "app.h"
+#include "courses.h"
+#include "input.h"
+#include "mode.h"
+#include "platform.h"
+#include "race.h"
+#include "records.h"
+#include "settings.h"
+#include "stage.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const int UPDATE_LIMIT = 62 * 300; // five minutes of play
+const char SQUARE[] = "0 0 0 20 0 0 0 0 0\n0 0 -300 20 0 0 0 0 0\n"
+                      "-300 0 -300 20 0 0 0 0 0\n-300 0 0 20 0 0 0 0 0\n";
+
+std::string read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_all(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The arrows steer at the centre line ahead; Space from just before the start.
+void driver_keys()
+{
+    const float LOOK_AHEAD = 40;   // world units
+    const float DEAD_BAND = 0.02f; // rad
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    std::memset(keys, 0, SDLK_LAST);
+    keys[SDLK_SPACE] = race.clock > -0.5f;
+    float px, py, pz, tx, ty, tz;
+    stage_world_pos(race.distance, race.lateral, 0, &px, &py, &pz);
+    stage_world_pos(race.distance + LOOK_AHEAD, 0, 0, &tx, &ty, &tz);
+    float error = std::remainder(std::atan2(-(tx - px), -(tz - pz)) - race.yaw, 6.2831853f);
+    keys[SDLK_LEFT] = error > DEAD_BAND;
+    keys[SDLK_RIGHT] = error < -DEAD_BAND;
+}
+
+// One race on the course in memory, as the game runs it, to its finish.
+void drive_to_finish()
+{
+    ASSERT_TRUE(race_enter());
+    for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
+        driver_keys();
+        input_update();
+        race_step(UPDATE_STEP);
+    }
+    platform_finish_off_frame(); // the records the finish saves
+    ASSERT_TRUE(race.finished);
+}
+
+std::string make_home()
+{
+    char dir[] = "/tmp/zorvane-share-XXXXXX";
+    EXPECT_NE(mkdtemp(dir), nullptr);
+    return dir;
+}
+
+// What the import may not touch: the files under a folder, by name and bytes.
+std::string folder_listing(const std::string& dir)
+{
+    std::string cmd = "cd '" + dir + "' 2>/dev/null && find . -type f -exec md5sum {} + | sort";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A home, a data home and a download folder of our own, the shipped course,
+// no imported race.
+class Share : public ::testing::Test
+{
+  protected:
+    std::string home;
+    void SetUp() override
+    {
+        home = make_home();
+        setenv("HOME", home.c_str(), 1);
+        use_data_home("data");
+        setenv("XDG_DOWNLOAD_DIR", home.c_str(), 1);
+        input_set_default_bindings();
+        input_reset();
+        std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
+        stage_use_course("", STAGE_DUMP_PATH, "");
+        stage_load();
+        app_mode_reset();
+        share_reset();
+        settings = settings_defaults();
+    }
+    void TearDown() override
+    {
+        gameMode = 0;
+        std::string cmd = "rm -rf '" + home + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void use_data_home(const char* name)
+    {
+        setenv("XDG_DATA_HOME", (home + "/" + name).c_str(), 1);
+        records = RecordsState{};
+        records.ghostShown = 1;
+        courses_start(false);
+    }
+};
+
+// One finished race on the shipped course, as a race file would carry it.
+const SharedRace& driven_race()
+{
+    static SharedRace r;
+    if (!r.tape.empty())
+        return r;
+    drive_to_finish();
+    EXPECT_TRUE(share_race_to_send(&r));
+    return r;
+}
+
+bool same_samples(const std::vector<GhostSample>& a, const std::vector<GhostSample>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+} // namespace
+
+// ---- Round trip -----------------------------------------------------------------
+
+TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
+{
+    settings.driverName = "Ada";
+    drive_to_finish();
+    const float finish = race.totalTime;
+    const std::vector<GhostSample> driven = records.course.ghost;
+    const uint64_t digest = records_digest();
+    ASSERT_FALSE(driven.empty());
+
+    share_export();
+    platform_finish_off_frame();
+    SharedRace sent;
+    ASSERT_TRUE(share_race_to_send(&sent));
+    std::string path = home + "/" + share_file_name(sent);
+    ASSERT_TRUE(exists(path)) << path;
+    EXPECT_NE(share.notice.find(path), std::string::npos) << share.notice;
+    std::string bytes = read_all(path);
+    EXPECT_LT(bytes.size(), 16u << 10) << "a three-lap race file";
+    EXPECT_LT(share_link_encode(sent).size(), 24u << 10) << "a three-lap race's link";
+
+    // Another player, who has no such course: another data home, the course gone
+    // from the list, another one in memory.
+    use_data_home("friend");
+    for (int i; (i = courses_find_by_digest(digest)) >= 0;)
+        courses.list.erase(courses.list.begin() + i);
+    share_reset();
+    stage_parse(SQUARE, sizeof SQUARE - 1);
+    ASSERT_EQ(share_import_file(path), SHARE_OK);
+    EXPECT_EQ(share.race.driverName, "Ada");
+    EXPECT_EQ(share.race.raceMs, uint32_t(std::lround(finish * 1000.0)));
+    int kept = courses_find_by_digest(digest);
+    ASSERT_GE(kept, 0) << "the course is kept among the player's courses";
+    EXPECT_EQ(courses.current, kept);
+    EXPECT_EQ(courses.list[kept].kind, COURSE_PLAYER);
+    EXPECT_EQ(courses.list[kept].name, sent.courseName);
+    EXPECT_TRUE(exists(courses.list[kept].member)) << courses.list[kept].member;
+    EXPECT_EQ(share.replay.digest, digest);
+    EXPECT_TRUE(same_samples(share.replay.ghost, driven)) << "the ghost drives the recorded path";
+
+    // The next race is on that course, the imported ghost beside the own.
+    stage_load_course();
+    EXPECT_EQ(records_digest(), digest);
+    ASSERT_TRUE(race_enter());
+    EXPECT_TRUE(share_active());
+    GhostSample g;
+    ASSERT_TRUE(share_ghost_at(10, &g));
+    EXPECT_FALSE(records_ghost_at(10, &g)) << "no own records in the fresh data home";
+    EXPECT_EQ(folder_listing(home + "/friend").find("records-"), std::string::npos)
+        << "an import writes no records";
+
+    // Sent again, the course is found by its points: no second copy.
+    size_t listed = courses.list.size();
+    ASSERT_EQ(share_import_file(path), SHARE_OK);
+    EXPECT_EQ(courses.list.size(), listed);
+    EXPECT_EQ(courses.current, kept);
+}
+
+TEST_F(Share, ALinkCarriesTheSameRaceAsTheFile)
+{
+    const SharedRace& r = driven_race();
+    for (const char* prefix : {"", "#", "https://example.org/zorvane/#"}) {
+        SharedRace back;
+        ASSERT_EQ(share_link_decode(std::string(prefix) + share_link_encode(r), &back), SHARE_OK)
+            << prefix;
+        EXPECT_EQ(share_encode(back), share_encode(r));
+    }
+    ASSERT_EQ(share_import_link(share_link_encode(r)), SHARE_OK);
+    EXPECT_EQ(share.race.raceMs, r.raceMs);
+}
+
+TEST_F(Share, GCyclesBothGhostsOwnImportedNone)
+{
+    drive_to_finish(); // an own ghost
+    ASSERT_EQ(share_import_link(share_link_encode(driven_race())), SHARE_OK);
+    ASSERT_TRUE(race_enter());
+    ASSERT_TRUE(share_active());
+    struct Shown {
+        int own, imported;
+    };
+    const Shown cycle[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {1, 1}};
+    for (const Shown& s : cycle) {
+        GhostSample g;
+        EXPECT_EQ(records.ghostShown, s.own);
+        EXPECT_EQ(share_ghost_at(10, &g), bool(s.imported));
+        share_cycle_ghosts();
+    }
+    // Without an imported race G shows and hides the own ghost as before.
+    share_reset();
+    int shown = records.ghostShown;
+    share_cycle_ghosts();
+    EXPECT_NE(records.ghostShown, shown);
+}
+
+TEST_F(Share, TheLapGapIsToTheImportedGhostAtEachLap)
+{
+    const SharedRace& r = driven_race();
+    ASSERT_EQ(share_import_link(share_link_encode(r)), SHARE_OK);
+    stage_load_course();
+    ASSERT_TRUE(race_enter());
+    // The same driving: every lap ends level with the ghost.
+    int laps = 0;
+    for (size_t i = 0; i < r.tape.size(); i++) {
+        controls = tape_controls(r.tape[i]);
+        int lap = race.lap;
+        race_step(UPDATE_STEP);
+        float gap = 1;
+        if (race.lap > lap) {
+            laps++;
+            ASSERT_TRUE(share_lap_gap(&gap)) << "lap " << lap;
+            EXPECT_EQ(gap, 0) << "lap " << lap;
+        }
+    }
+    EXPECT_EQ(laps, SHARE_LAPS);
+}
+
+// ---- Bad races and links --------------------------------------------------------
+
+namespace
+{
+
+std::string with_crc(std::string bytes)
+{
+    uint32_t crc =
+        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size() - 4)));
+    for (int i = 0; i < 4; i++)
+        bytes[bytes.size() - 4 + i] = char((crc >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+SharedRace changed(std::function<void(SharedRace*)> change)
+{
+    SharedRace r = driven_race();
+    change(&r);
+    return r;
+}
+
+} // namespace
+
+TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
+{
+    const SharedRace& good = driven_race();
+    const std::string file = share_encode(good);
+    const std::string link = share_link_encode(good);
+    std::vector<TapeStep> idle(TAPE_MAX_UPDATES, TapeStep{0, 0, 0, 0});
+    struct Case {
+        const char* what;
+        std::string bytes; // a file's bytes, or a link when isLink
+        bool isLink;
+        ShareFault fault;
+    };
+    std::string versioned = file;
+    versioned[4] = 2;
+    std::string flipped = file;
+    flipped[file.size() / 2] ^= 0x10;
+    const Case cases[] = {
+        {"empty", "", false, SHARE_CUT_SHORT},
+        {"truncated", file.substr(0, file.size() / 2), false, SHARE_CUT_SHORT},
+        {"oversized", file + std::string(SHARE_MAX_BYTES, 'x'), false, SHARE_TOO_LARGE},
+        {"trailing bytes", with_crc(file + "xxxx"), false, SHARE_BAD_FIELD},
+        {"a records file", records_encode(CourseRecords{1, 50, 16, {}, {}}), false,
+         SHARE_NOT_A_RACE},
+        {"wrong version", with_crc(versioned), false, SHARE_VERSION},
+        {"wrong checksum", flipped, false, SHARE_CHECKSUM},
+        {"one course point",
+         share_encode(changed([](SharedRace* r) { r->courseText = "0 0 0 20 0 0 0 0 0\r\n"; })),
+         false, SHARE_BAD_COURSE},
+        {"a course in one place", share_encode(changed([](SharedRace* r) {
+             r->courseText = "5 0 5 20 0 0 0 0 0\n5 0 5 20 0 0 0 0 0\n";
+         })),
+         false, SHARE_BAD_COURSE},
+        {"a course over its bound", share_encode(changed([](SharedRace* r) {
+             r->courseText = std::string(SHARE_COURSE_MAX_BYTES + 1, ' ');
+         })),
+         false, SHARE_BAD_FIELD},
+        {"a tape over its bound", share_encode(changed([&](SharedRace* r) {
+             r->tape = idle;
+             r->tape.push_back(idle[0]);
+         })),
+         false, SHARE_BAD_TAPE},
+        {"a tape that never finishes",
+         share_encode(changed([&](SharedRace* r) { r->tape = idle; })), false, SHARE_NO_FINISH},
+        {"a race time a millisecond short",
+         share_encode(changed([](SharedRace* r) { r->raceMs -= 1; })), false, SHARE_WRONG_TIME},
+        {"a lap time a millisecond long",
+         share_encode(changed([](SharedRace* r) { r->lapMs[1] += 1; })), false, SHARE_WRONG_TIME},
+        {"a driver's name with a line feed",
+         share_encode(changed([](SharedRace* r) { r->driverName = "Ada\nBob"; })), false,
+         SHARE_BAD_FIELD},
+        {"no course name", share_encode(changed([](SharedRace* r) { r->courseName = ""; })), false,
+         SHARE_BAD_FIELD},
+        {"a link cut in the middle", link.substr(0, link.size() / 2), true, SHARE_CUT_SHORT},
+        {"a link cut to a lone character", link.substr(0, 4 * 100 + 5 + 1), true, SHARE_CUT_SHORT},
+        {"a link with a non-base64 character", link.substr(0, 60) + "!" + link.substr(61), true,
+         SHARE_NOT_BASE64},
+        {"a link in plain base64", link.substr(0, 60) + "+" + link.substr(61), true,
+         SHARE_NOT_BASE64},
+        {"an empty link", "#race=", true, SHARE_CUT_SHORT},
+    };
+    drive_to_finish(); // records of the player's own, which nothing may change
+    platform_finish_off_frame();
+    const std::string before = folder_listing(home);
+    const uint64_t digest = records_digest();
+    const CourseRecords ownRecords = records.course;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        share_reset();
+        std::string path = home + "/bad.zvrace";
+        if (!c.isLink)
+            write_all(path, c.bytes);
+        testing::internal::CaptureStderr();
+        ShareFault fault = c.isLink ? share_import_link(c.bytes) : share_import_file(path);
+        std::string said = testing::internal::GetCapturedStderr();
+        std::remove(path.c_str());
+        EXPECT_EQ(fault, c.fault) << share_fault_text(fault);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(share_fault_text(c.fault)), std::string::npos) << said;
+        EXPECT_EQ(share.notice, share_fault_text(c.fault)) << "said on screen as well";
+        EXPECT_FALSE(share.loaded);
+        EXPECT_EQ(records_digest(), digest) << "the course in memory is the player's";
+        EXPECT_EQ(records.course.bestRace, ownRecords.bestRace);
+        EXPECT_EQ(folder_listing(home), before) << "no file of the player's changed";
+    }
+}
+
+TEST_F(Share, VerifyTellsARaceFileThatReplaysFromOneThatDoesNot)
+{
+    SharedRace slow = driven_race();
+    slow.raceMs += 16;
+    struct Case {
+        std::string bytes;
+        int code;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {share_encode(driven_race()), 0, "the same times"},
+        {share_encode(slow), 1, "this race does not replay to its time"},
+        {"not a race", 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = home + "/v.zvrace";
+        write_all(path, c.bytes);
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&text, &size);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(share_verify(path, out), c.code) << c.printed;
+        testing::internal::GetCapturedStderr();
+        std::fclose(out);
+        EXPECT_NE(std::string(text).find(c.printed), std::string::npos) << text;
+        std::free(text);
+    }
+}
+
+// ---- Export -----------------------------------------------------------------------
+
+TEST(ShareNames, AFileIsNamedByItsCourseAndTime)
+{
+    struct Case {
+        const char* course;
+        uint32_t raceMs;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"stg1", 53543, "stg1 0'53''543.zvrace"},
+        {"Hill climb", 68325, "Hill climb 1'08''325.zvrace"},
+        {"../etc/passwd", 600000, "___etc_passwd 10'00''000.zvrace"},
+        {".hidden", 1, "_hidden 0'00''001.zvrace"},
+    };
+    for (const Case& c : cases) {
+        SharedRace r{c.course, "", "", c.raceMs, {}, {}};
+        EXPECT_EQ(share_file_name(r), c.name);
+    }
+}
+
+TEST_F(Share, NothingToExportBeforeAFinishIsSaid)
+{
+    share_export();
+    EXPECT_EQ(share.notice, "No finished race to export");
+    EXPECT_EQ(folder_listing(home), "");
+}
+
+TEST_F(Share, TheDownloadFolderIsTheOneThePlayerNamed)
+{
+    std::string downloads = home + "/Télé chargements";
+    ASSERT_EQ(mkdir(downloads.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((home + "/.config").c_str(), 0700), 0);
+    struct Case {
+        const char* download; // XDG_DOWNLOAD_DIR, null for unset
+        const char* userDirs; // user-dirs.dirs, null for none
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/srv/dl", nullptr, "/srv/dl"},
+        {nullptr, "XDG_DOWNLOAD_DIR=\"$HOME/Télé chargements\"\n", downloads},
+        {nullptr, "# XDG_DOWNLOAD_DIR=\"$HOME/x\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", home},
+        {nullptr, "XDG_DOWNLOAD_DIR=\"$HOME/missing\"\n", home},
+        {nullptr, "XDG_DOWNLOAD_DIR=\"relative\"\n", home},
+        {"relative", nullptr, home},
+        {nullptr, nullptr, home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userDirs ? c.userDirs : c.download ? c.download : "nothing");
+        if (c.download)
+            setenv("XDG_DOWNLOAD_DIR", c.download, 1);
+        else
+            unsetenv("XDG_DOWNLOAD_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        std::remove((home + "/.config/user-dirs.dirs").c_str());
+        if (c.userDirs)
+            write_all(home + "/.config/user-dirs.dirs", c.userDirs);
+        EXPECT_EQ(platform_download_dir(), c.expected);
+    }
+    unsetenv("XDG_DOWNLOAD_DIR");
+    unsetenv("HOME");
+    EXPECT_EQ(platform_download_dir(), "");
+}
