@@ -17,10 +17,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 ShareState share;
 
@@ -307,12 +308,20 @@ ShareFault share_link_decode(const std::string& link, SharedRace* out)
 
 // ---- The check ----------------------------------------------------------------
 
-// The shortest text that reads back to the same float, in no locale.
+// Two decimals as the course file has them when they read back to the same
+// float, else nine digits, which always do; in the C locale.
 static void share_put_number(std::string* out, float v)
 {
-    char text[32];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
-    out->append(text, r.ptr);
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    locale_t previous = uselocale(c);
+    char text[64];
+    for (const char* format : {"%.2f", "%.9g"}) {
+        std::snprintf(text, sizeof text, format, double(v));
+        if (std::strtof(text, nullptr) == v)
+            break;
+    }
+    uselocale(previous);
+    out->append(text);
 }
 
 std::string share_course_text()

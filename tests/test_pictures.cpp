@@ -51,12 +51,13 @@ class Pictures : public testing::TestWithParam<int>
 TEST_P(Pictures, SameAsTheReference)
 {
     const PictureScene& scene = PICTURE_SCENES[GetParam()];
-    const int width = 640, height = 480;
+    const int width = scene.width, height = scene.height;
     const char* source = std::getenv("ZORVANE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     std::vector<uint8_t> expected =
         read_reference(std::string(source) + "/tests/pictures/" + scene.file, width, height);
-    ASSERT_FALSE(expected.empty()) << "no 640x480 reference for " << scene.file;
+    ASSERT_FALSE(expected.empty()) << "no " << width << "x" << height << " reference for "
+                                   << scene.file;
     ASSERT_TRUE(scene.draw());
     std::vector<uint8_t> actual = gl_offscreen_pixels();
 

@@ -479,3 +479,27 @@ TEST_F(Share, TheDownloadFolderIsTheOneThePlayerNamed)
     unsetenv("HOME");
     EXPECT_EQ(platform_download_dir(), "");
 }
+
+// The course a race file carries is the one raced, to the bit, whatever its points.
+TEST(ShareCourse, TheTextReadsBackToTheSameFloats)
+{
+    const float values[] = {0,     -0.0f, -0.3f,      20,          72.5f,      0.1f + 1e-6f,
+                            1e-7f, 5e5f,  -499999.9f, 123.456789f, 3.14159274f};
+    stage.points.clear();
+    for (float v : values)
+        stage.points.push_back(
+            StagePoint{v, -v, v * 0.5f, std::fabs(v) + 1, v, {1, -2, 3, 4}, 0, 0, 0});
+    stage.count = int(stage.points.size());
+    std::vector<StagePoint> before = stage.points;
+    std::string text = share_course_text();
+    stage_parse(text.c_str(), text.size());
+    ASSERT_EQ(stage.points.size(), before.size()) << text;
+    for (size_t i = 0; i < before.size(); i++) {
+        const StagePoint &a = before[i], &b = stage.points[i];
+        const float was[5] = {a.x, a.y, a.z, a.halfWidth, a.aux};
+        const float now[5] = {b.x, b.y, b.z, b.halfWidth, b.aux};
+        EXPECT_EQ(std::memcmp(was, now, sizeof was), 0) << i << ": " << text;
+        EXPECT_EQ(std::memcmp(a.auxInt, b.auxInt, sizeof a.auxInt), 0) << i;
+    }
+    stage_load();
+}

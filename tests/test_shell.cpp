@@ -11,6 +11,8 @@
 #include "prefs.h"
 #include "race.h"
 #include "records.h"
+#include "render/overlay.h"
+#include "render/text.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "shell.h"
@@ -338,6 +340,25 @@ TEST_F(Shell, UnmutingAMutedStartBringsInTheRacesMusic)
     }
 }
 
+// Nothing of the key table on the picture's bottom edge.
+TEST_F(Shell, KeyTableKeepsOffThePicturesBottomEdge)
+{
+    glViewport(0, 0, 640, 480);
+    shell_toggle_table();
+    render_frame();
+    std::vector<uint8_t> shown = gl_offscreen_pixels();
+    int bright = 0, brightEdge = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            size_t i = (size_t(y) * 640 + x) * 4;
+            bool white = shown[i] > 200 && shown[i + 1] > 200 && shown[i + 2] > 200;
+            bright += white;
+            brightEdge += white && y > 468;
+        }
+    EXPECT_GT(bright, 2000) << "no table";
+    EXPECT_EQ(brightEdge, 0);
+}
+
 TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
 {
     for (int i = 0; i < 100; i++)
@@ -391,6 +412,42 @@ TEST(KeyTable, RowsNameTheKeysControlsConfGave)
     const char* want[] = {"no key", "Keypad 1", "X", "C", "A, Right", "Up, Down", "R", "G"};
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(shell_key_label(i), want[i]) << "row " << i;
+    input_set_default_bindings();
+}
+
+// The key table fits inside the picture's margins, each key clear of what it does,
+// with the default keys and with long ones from controls.conf.
+TEST(KeyTable, FitsThePictureWhateverTheKeys)
+{
+    for (const char* file : {"", "left = key keypad enter\nright = key right shift\n"
+                                 "previous = key scroll lock\n"}) {
+        input_set_default_bindings();
+        ASSERT_EQ(input_apply_controls(file, "controls.conf", stderr), 0);
+        for (bool editing : {false, true}) {
+            TableLayout t = overlay_table_layout(editing);
+            float y = t.top;
+            int shown = 0;
+            for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+                std::string key = shell_key_label(i), lines[3];
+                int n = overlay_table_lines(i, editing, lines);
+                if (n == 0)
+                    continue;
+                shown++;
+                float keyRight = t.keyX + (TEXT_ADVANCE * float(key.size() - 1) + 1) * t.size;
+                EXPECT_GE(t.textX - keyRight, 0.5f * t.size) << key << " runs into what it does";
+                for (int j = 0; j < n; j++, y -= t.line) {
+                    float right =
+                        t.textX + (TEXT_ADVANCE * float(lines[j].size() - 1) + 1) * t.size;
+                    EXPECT_LE(right, 0.951f) << lines[j];
+                    EXPECT_GE(y, -0.951f) << key << ": " << lines[j] << " at the bottom edge";
+                }
+                y -= t.gap;
+            }
+            EXPECT_GE(shown, 8) << "editing " << editing;
+            EXPECT_GE(t.keyX, -0.951f);
+            EXPECT_GT(t.size, 0.03f) << "too small to read at 640x480";
+        }
+    }
     input_set_default_bindings();
 }
 

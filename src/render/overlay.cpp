@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,12 +23,12 @@ static const float NOTICE_Y = -0.75f;          // device units: low in the middl
 static const float RESUME_Y = -0.17f;          // device units: under "Paused"
 static const float SHARE_NOTICE_SIZE = 0.035f; // a path fits across
 static const float SHARE_NOTICE_Y = -0.88f;    // device units: under M's notice
-static const float TABLE_SIZE = 0.045f;        // glyph cell of the key table
-static const float TABLE_LEFT = -0.95f;        // device units
-static const float TABLE_TOP = 0.85f;
-static const float TABLE_LINE = 1.6f;    // cells from one line to the next
-static const float TABLE_GAP = 0.5f;     // cells more between two keys
-static const int TABLE_TEXT_COLUMN = 15; // glyphs from the key to what it does
+static const float TABLE_SIZE = 0.045f;        // glyph cell of the key table, at most
+static const float TABLE_MARGIN = 0.05f;       // device units kept clear inside the picture
+static const float TABLE_TOP = 0.85f;          // device units: the title's baseline
+static const float TABLE_LINE = 1.6f;          // cells from one line to the next
+static const float TABLE_GAP = 0.5f;           // cells more between two keys
+static const int TABLE_KEY_GAP = 2;            // glyph advances after the longest key
 
 // Text of glyphs of side k with its first corner at (x, y).
 static void overlay_text(float k, float x, float y, const char* text)
@@ -42,40 +43,63 @@ static void overlay_centred(float k, float y, const char* text)
     overlay_text(k, -0.5f * cells * k, y, text);
 }
 
-// One key: its name, then what it does in each mode, one line each; a key that
-// does the same everywhere gets one line. Returns the y of the next key.
-static float overlay_key_row(int index, float y)
+int overlay_table_lines(int row, bool editing, std::string lines[3])
 {
-    const KeyRow& row = KEY_TABLE[index];
-    const float step = TABLE_LINE * TABLE_SIZE;
-    const float textX = TABLE_LEFT + TABLE_TEXT_COLUMN * TEXT_ADVANCE * TABLE_SIZE;
-    overlay_text(TABLE_SIZE, TABLE_LEFT, y, shell_key_label(index).c_str());
-    if (!std::strcmp(row.intro, row.race) && !std::strcmp(row.race, row.editor)) {
-        overlay_text(TABLE_SIZE, textX, y, row.race);
-        return y - step - TABLE_GAP * TABLE_SIZE;
+    const KeyRow& k = KEY_TABLE[row];
+    // The editor's table has more keys: what each does there alone, one line.
+    if (editing) {
+        lines[0] = k.editor;
+        return k.editor[0] ? 1 : 0;
     }
-    const char* modes[3][2] = {
-        {"intro: ", row.intro}, {"race: ", row.race}, {"editor: ", row.editor}};
-    for (const auto& m : modes) {
-        if (!m[1][0])
-            continue;
-        overlay_text(TABLE_SIZE, textX, y, (std::string(m[0]) + m[1]).c_str());
-        y -= step;
+    if (shell_key_row_editor_only(row))
+        return 0;
+    if (!std::strcmp(k.intro, k.race) && !std::strcmp(k.race, k.editor)) {
+        lines[0] = k.race;
+        return 1;
     }
-    return y - TABLE_GAP * TABLE_SIZE;
+    const char* modes[3][2] = {{"intro: ", k.intro}, {"race: ", k.race}, {"editor: ", k.editor}};
+    int n = 0;
+    for (const auto& m : modes)
+        if (m[1][0])
+            lines[n++] = std::string(m[0]) + m[1];
+    return n;
 }
 
-// In the editor, the editor's keys alone, one line each: more of them than fit
-// with the other modes' lines.
-static float overlay_editor_key_row(int index, float y)
+// From the first glyph's left edge to the last one's right, in cells.
+static float overlay_cells(size_t glyphs)
 {
-    const KeyRow& row = KEY_TABLE[index];
-    if (!row.editor[0])
-        return y;
-    const float textX = TABLE_LEFT + TABLE_TEXT_COLUMN * TEXT_ADVANCE * TABLE_SIZE;
-    overlay_text(TABLE_SIZE, TABLE_LEFT, y, shell_key_label(index).c_str());
-    overlay_text(TABLE_SIZE, textX, y, row.editor);
-    return y - TABLE_LINE * TABLE_SIZE;
+    return glyphs ? TEXT_ADVANCE * float(glyphs - 1) + 1 : 0;
+}
+
+TableLayout overlay_table_layout(bool editing)
+{
+    size_t longestKey = 0, longestText = 0;
+    int lines = 0, rows = 0;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        std::string text[3];
+        int n = overlay_table_lines(i, editing, text);
+        if (n == 0)
+            continue;
+        lines += n;
+        rows++;
+        longestKey = std::max(longestKey, shell_key_label(i).size());
+        for (int j = 0; j < n; j++)
+            longestText = std::max(longestText, text[j].size());
+    }
+    // One line a key needs no gap to tell the keys apart.
+    float gap = editing ? 0 : TABLE_GAP;
+    TableLayout t;
+    t.top = TABLE_TOP - 2 * PAUSED_SIZE;
+    float textColumn = TEXT_ADVANCE * float(longestKey + TABLE_KEY_GAP);
+    float wide = textColumn + overlay_cells(longestText);
+    float tall = TABLE_LINE * float(lines - 1) + gap * float(rows - 1);
+    float room = 2 - 2 * TABLE_MARGIN;
+    t.size = std::min({TABLE_SIZE, room / wide, (t.top + 1 - TABLE_MARGIN) / tall});
+    t.keyX = -1 + TABLE_MARGIN;
+    t.textX = t.keyX + textColumn * t.size;
+    t.line = TABLE_LINE * t.size;
+    t.gap = gap * t.size;
+    return t;
 }
 
 static void overlay_key_table()
@@ -84,12 +108,17 @@ static void overlay_key_table()
     glEnable(GL_TEXTURE_2D);
     bool editing = gameMode == GAME_MODE_EDITOR;
     overlay_centred(PAUSED_SIZE, TABLE_TOP, editing ? "Editor keys" : "Keys");
-    float y = TABLE_TOP - 2 * PAUSED_SIZE;
+    TableLayout t = overlay_table_layout(editing);
+    float y = t.top;
     for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-        if (editing)
-            y = overlay_editor_key_row(i, y);
-        else if (!shell_key_row_editor_only(i))
-            y = overlay_key_row(i, y);
+        std::string lines[3];
+        int n = overlay_table_lines(i, editing, lines);
+        if (n == 0)
+            continue;
+        overlay_text(t.size, t.keyX, y, shell_key_label(i).c_str());
+        for (int j = 0; j < n; j++, y -= t.line)
+            overlay_text(t.size, t.textX, y, lines[j].c_str());
+        y -= t.gap;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
+#include "display.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
@@ -13,6 +14,7 @@
 #include "records.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "shell.h"
 #include "stage.h"
 #include "support/gl_offscreen.h"
 
@@ -73,8 +75,18 @@ static bool minimapShown = false;
 // No key held from an earlier scene; the sparks' textures are drawn at random,
 // and the same seed gives the same sparks. Unless kept, no records either: a
 // finish in one pass must not show in the next.
+// The off-screen buffer as a window of w x h pixels, the picture letterboxed in it.
+static void window_size(int w, int h)
+{
+    gl_offscreen_begin(w, h);
+    picture = display_letterbox(w, h);
+    glViewport(picture.x, picture.y, picture.width, picture.height);
+}
+
 static void new_race(bool keepRecords = false)
 {
+    window_size(640, 480);
+    shell = ShellState{};
     if (!keepRecords) {
         std::error_code ignored;
         std::filesystem::remove_all(recordsHome + "/zorvane", ignored);
@@ -294,21 +306,46 @@ static bool scene_intro_black()
     return scene_intro_at(17);
 }
 
+// F1's table over the countdown, in a window of another size.
+static bool scene_keys_at(int w, int h)
+{
+    new_race();
+    for (int i = 0; i < 150; i++)
+        frame();
+    window_size(w, h);
+    shell.tableShown = 1;
+    render_frame();
+    shell.tableShown = 0;
+    return true;
+}
+
+static bool scene_keys_800x600()
+{
+    return scene_keys_at(800, 600);
+}
+
+static bool scene_keys_1000x400()
+{
+    return scene_keys_at(1000, 400);
+}
+
 const PictureScene PICTURE_SCENES[] = {
-    {"race-countdown.png", true, scene_countdown},
-    {"race-sparks.png", true, scene_sparks},
-    {"race-finish.png", true, scene_finish},
-    {"editor.png", true, scene_editor},
-    {"intro-title.png", true, scene_intro},
-    {"race-ghost.png", true, scene_ghost},
-    {"race-start.png", false, scene_start},
-    {"race-finish-black.png", false, scene_finish_black},
-    {"intro-black.png", false, scene_intro_black},
-    {"editor-fit.png", false, scene_editor_fit},
-    {"race-split.png", false, scene_split},
-    {"race-wrong-way.png", false, scene_wrong_way},
-    {"race-minimap.png", true, scene_minimap},
-    {"race-finish-laps.png", false, scene_finish_laps},
+    {"race-countdown.png", true, scene_countdown, 640, 480},
+    {"race-sparks.png", true, scene_sparks, 640, 480},
+    {"race-finish.png", true, scene_finish, 640, 480},
+    {"editor.png", true, scene_editor, 640, 480},
+    {"intro-title.png", true, scene_intro, 640, 480},
+    {"race-ghost.png", true, scene_ghost, 640, 480},
+    {"race-start.png", false, scene_start, 640, 480},
+    {"race-finish-black.png", false, scene_finish_black, 640, 480},
+    {"intro-black.png", false, scene_intro_black, 640, 480},
+    {"editor-fit.png", false, scene_editor_fit, 640, 480},
+    {"race-split.png", false, scene_split, 640, 480},
+    {"race-wrong-way.png", false, scene_wrong_way, 640, 480},
+    {"race-minimap.png", true, scene_minimap, 640, 480},
+    {"race-finish-laps.png", false, scene_finish_laps, 640, 480},
+    {"keys-800x600.png", false, scene_keys_800x600, 800, 600},
+    {"keys-1000x400.png", false, scene_keys_1000x400, 1000, 400},
 };
 const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
 

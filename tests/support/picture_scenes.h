@@ -8,6 +8,8 @@ struct PictureScene {
     const char* file; // PNG name, also the reference's name under tests/pictures
     bool shown;       // one of the README's pictures
     bool (*draw)();   // leaves the moment in the colour buffer; false if it never came
+    int width;        // pixels of the window it is drawn in
+    int height;
 };
 
 extern const PictureScene PICTURE_SCENES[];
