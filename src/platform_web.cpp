@@ -5,11 +5,7 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 static bool (*webFrame)() = nullptr;
 
@@ -55,27 +51,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void platform_web_set_archive(const unsigned cha
                                                               size_t size)
 {
     platform_resource_override(data, size);
-}
-
-std::to_chars_result std::platform_web_to_chars(char* first, char* last, float value)
-{
-    char text[64];
-    int digits = 0; // after the first, in the scientific form
-    while (digits < 9) {
-        std::snprintf(text, sizeof text, "%.*e", digits, double(value));
-        if (std::strtof(text, nullptr) == value)
-            break;
-        digits++;
-    }
-    int exponent = std::atoi(std::strchr(text, 'e') + 1);
-    char fixed[64];
-    std::snprintf(fixed, sizeof fixed, "%.*f", std::max(0, digits - exponent), double(value));
-    const char* shorter = std::strlen(fixed) <= std::strlen(text) ? fixed : text;
-    size_t length = std::strlen(shorter);
-    if (length > size_t(last - first))
-        return {last, std::errc::value_too_large};
-    std::memcpy(first, shorter, length);
-    return {first + length, std::errc()};
 }
 
 #undef SDL_GetVideoInfo

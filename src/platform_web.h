@@ -11,8 +11,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <charconv>
-
 // ---- SDL ------------------------------------------------------------------------
 // Defined by the emulation but missing from its headers.
 extern "C" Uint8* SDL_GetKeyState(int* numkeys);
@@ -20,15 +18,6 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // The emulation's video info leaves its pixel format pointer uninitialised; this
 // one reports the page's 32 bits.
 #define SDL_GetVideoInfo platform_web_video_info
-
-// ---- C++ library ------------------------------------------------------------------
-// Its float std::to_chars is deleted: the shortest text that reads back, as
-// to_chars writes it (fixed or scientific, whichever is shorter), from printf.
-namespace std
-{
-to_chars_result platform_web_to_chars(char* first, char* last, float value);
-}
-#define to_chars platform_web_to_chars
 
 // ---- GL: calls the emulation lacks or gets wrong -----------------------------------
 // Doubles go in as floats: the emulation has only the float forms.
