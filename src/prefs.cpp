@@ -20,7 +20,7 @@ static Prefs prefsRead = prefs_defaults();
 
 Prefs prefs_defaults()
 {
-    return Prefs{1};
+    return Prefs{1, {}};
 }
 
 // The text with its blanks at both ends and in runs taken out: "  a   b " is "a b".
@@ -37,6 +37,19 @@ static bool prefs_refuse(std::string* why, const std::string& text)
 {
     *why = text;
     return false;
+}
+
+// What the bitmap font draws and a race file carries: printable ASCII.
+static bool prefs_driver_name(const std::string& value, Prefs* out, std::string* why)
+{
+    if (value.size() > PREFS_NAME_MAX)
+        return prefs_refuse(why, "a name longer than 48 characters");
+    for (char c : value)
+        if (c < ' ' || c > '~')
+            return prefs_refuse(why, "a name of characters other than printable ASCII");
+    std::memset(out->driverName, 0, sizeof out->driverName);
+    std::memcpy(out->driverName, value.data(), value.size());
+    return true;
 }
 
 // One line; false with the reason. *version is set by a version line.
@@ -61,6 +74,8 @@ static bool prefs_line(const std::string& line, Prefs* out, bool* version, std::
             return prefs_refuse(why, "version \"" + value + "\" is not one this game reads");
         return true;
     }
+    if (name == "name")
+        return prefs_driver_name(value, out, why);
     if (name != "minimap")
         return prefs_refuse(why, "unknown setting \"" + name + "\"");
     if (value != "on" && value != "off")
@@ -94,6 +109,8 @@ std::string prefs_format(const Prefs& p)
     std::string text = "# zorvane: the player's choices kept across runs\n";
     text += "version = " + std::to_string(PREFS_VERSION) + "\n";
     text += std::string("minimap = ") + (p.minimapShown ? "on" : "off") + "\n";
+    if (p.driverName[0])
+        text += std::string("name = ") + p.driverName + "\n";
     return text;
 }
 

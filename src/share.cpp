@@ -6,6 +6,7 @@
 #include "courses.h"
 #include "mode.h"
 #include "platform.h"
+#include "prefs.h"
 #include "race.h"
 #include "settings.h"
 #include "stage.h"
@@ -458,7 +459,9 @@ bool share_race_to_send(SharedRace* out)
         tape = &records.course.tape;
     if (!tape || tape->size() > TAPE_MAX_UPDATES)
         return false;
-    SharedRace r{share_course_name(), settings.driverName, share_course_text(), 0, {}, *tape};
+    // --name, else the name prefs.conf keeps.
+    std::string driver = settings.driverName.empty() ? prefs.driverName : settings.driverName;
+    SharedRace r{share_course_name(), driver, share_course_text(), 0, {}, *tape};
     r.driverName = r.driverName.substr(0, SHARE_NAME_MAX);
     if (!share_name_ok(r.driverName, 0))
         r.driverName.clear();

@@ -68,10 +68,39 @@ TEST(PrefsFile, GoodLinesSetBadOnesAreReportedAndChangeNothing)
     }
 }
 
+// The driver's name a race sent carries: kept as written, bounded, printable.
+TEST(PrefsFile, TheDriversName)
+{
+    struct Case {
+        std::string text;
+        const char* name;
+        int bad;
+    };
+    const Case cases[] = {
+        {"name = Ada L.\n", "Ada L.", 0},
+        {"name =\n", "", 0},
+        {"name = " + std::string(48, 'a') + "\n",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0},
+        {"name = " + std::string(49, 'a') + "\n", "", 1},
+        {"name = Ad\xc3\xa9le\n", "", 1},
+        {"name = Bo\nname = Cy\n", "Cy", 0},
+    };
+    for (const Case& c : cases) {
+        Prefs p = prefs_defaults();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(prefs_parse(c.text, "prefs.conf", &p, stderr), c.bad) << c.text;
+        testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(p.driverName, c.name) << c.text;
+        Prefs back = prefs_defaults();
+        EXPECT_EQ(prefs_parse(prefs_format(p), "prefs.conf", &back, stderr), 0);
+        EXPECT_STREQ(back.driverName, c.name) << "written and read again";
+    }
+}
+
 TEST(PrefsFile, FormattedTextReadsBackAsTheSameChoices)
 {
     for (int shown = 0; shown < 2; shown++) {
-        Parsed p = parse(prefs_format(Prefs{shown}));
+        Parsed p = parse(prefs_format(Prefs{shown, {}}));
         EXPECT_EQ(p.shown, shown);
         EXPECT_EQ(p.bad, 0) << p.report;
     }
