@@ -90,19 +90,13 @@ static void machine_draw(float speed, float flarePulse, const float* tint)
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-#ifndef __EMSCRIPTEN__
     if (tint) {
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glColor4fv(tint);
         glEnable(GL_COLOR_MATERIAL);
     }
-#endif
-    // The browser's GL has no colour material: there the ghost keeps the body's
-    // colours, translucent, and its flames take the tint.
     model_draw(modelMachine, alpha);
-#ifndef __EMSCRIPTEN__
     glDisable(GL_COLOR_MATERIAL);
-#endif
 
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);

@@ -83,13 +83,7 @@ void minimap_draw()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4fv(BACKDROP);
-    // As glRectf would, which the browser's GL lacks.
-    glBegin(GL_QUADS);
-    glVertex2f(BOX_LEFT, BOX_BOTTOM);
-    glVertex2f(BOX_LEFT + BOX_WIDTH, BOX_BOTTOM);
-    glVertex2f(BOX_LEFT + BOX_WIDTH, BOX_BOTTOM + BOX_HEIGHT);
-    glVertex2f(BOX_LEFT, BOX_BOTTOM + BOX_HEIGHT);
-    glEnd();
+    glRectf(BOX_LEFT, BOX_BOTTOM, BOX_LEFT + BOX_WIDTH, BOX_BOTTOM + BOX_HEIGHT);
     MinimapFit f = minimap_fit();
     minimap_outline(f);
     glPointSize(DOT_SIZE);
