@@ -2,7 +2,9 @@
 # The browser build (emcmake, from scripts/web.sh): the same game sources with
 # SDL, SDL_mixer and OpenGL 1.1 from emscripten's emulation, and zlib, minizip and
 # libpng built for the browser into ZORVANE_WEB_DEPS. Writes zorvane.html, .js and
-# .wasm. No tests, tools or benchmarks here: those stay native.
+# .wasm, and data.zip, which the page fetches on its own (the browser keeps it
+# across new versions of the code). No tests, tools or benchmarks here: those stay
+# native.
 set(ZORVANE_WEB_DEPS "" CACHE PATH "Prefix of zlib, minizip and libpng built for the browser")
 if(NOT EXISTS "${ZORVANE_WEB_DEPS}/lib/libpng.a")
   message(FATAL_ERROR "ZORVANE_WEB_DEPS has no libpng.a: build with scripts/web.sh")
@@ -33,15 +35,17 @@ set_source_files_properties(src/settings.cpp PROPERTIES
 target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
 target_link_libraries(zorvane_core PUBLIC web_deps)
 
+# The page fetches the archive; the node programs below have it linked in.
 zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
-add_executable(zorvane src/main.cpp ${DATA_ASM})
+add_executable(zorvane src/main.cpp)
 add_dependencies(zorvane data_zip)
 target_link_libraries(zorvane PRIVATE zorvane_core)
 set_target_properties(zorvane PROPERTIES SUFFIX ".html")
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 target_link_options(zorvane PRIVATE
   -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0
-  -lidbfs.js --shell-file ${WEB_DIR}/shell.html --pre-js ${WEB_DIR}/pre.js
+  -lidbfs.js -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main,_malloc
+  -sEXPORTED_RUNTIME_METHODS=callMain,ccall,UTF8ToString --shell-file ${WEB_DIR}/shell.html --pre-js ${WEB_DIR}/pre.js
   --js-library ${WEB_DIR}/library.js)
 set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/library.js)

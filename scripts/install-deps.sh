@@ -3,9 +3,9 @@
 # Installs the Debian 12 packages a command needs: "play" only what building and
 # playing the game need, "test" (the default) also everything for the tests,
 # benchmarks, asset generators, screenshots, fuzzing and the install checks; "web"
-# what the browser build and its test need. Skips the work when everything is
-# present already.
-# Usage: scripts/install-deps.sh [play|test|web]
+# what the browser build needs, "web-test" the browser its test plays the page in.
+# Skips the work when everything is present already.
+# Usage: scripts/install-deps.sh [play|test|web|web-test]
 set -eu
 
 PLAY="cmake g++ pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libgl1-mesa-dev \
@@ -13,13 +13,15 @@ libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev libpng-dev"
 TEST="$PLAY libvorbis-dev libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev \
 libosmesa6-dev xvfb xauth xdotool libx11-dev clang libclang-rt-14-dev clang-format \
 desktop-file-utils appstream man-db"
-WEB="emscripten chromium dpkg-dev python3 cmake make nodejs"
+WEB="emscripten dpkg-dev python3 cmake make nodejs"
+WEB_TEST="chromium nodejs"
 
 case "${1:-test}" in
 play) PACKAGES="$PLAY" ;;
 test) PACKAGES="$TEST" ;;
 web) PACKAGES="$WEB" ;;
-*) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
+web-test) PACKAGES="$WEB_TEST" ;;
+*) echo "usage: $0 [play|test|web|web-test]" >&2; exit 2 ;;
 esac
 
 missing=""

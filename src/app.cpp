@@ -206,7 +206,7 @@ static bool app_browser_frame()
         return false;
     app_update_caption();
     app_frame_step();
-    platform_web_report(gameMode, race.clock);
+    platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused);
     return true;
 }
 #endif

@@ -10,6 +10,18 @@ static const char* const LIST_KEYS = "in the list: rename, delete a course of yo
 // Escape leaves it as well.
 static const char* const COURSE_LIST = "courses: Up/Down choose, Space race, C edit";
 
+// A page is closed with its tab, and Escape is a reflex key in a browser (it leaves
+// the full screen there): in the browser build Escape pauses instead of quitting.
+#ifdef __EMSCRIPTEN__
+static const int ESCAPE_ACTION = GAME_KEY_PAUSE;
+static const char* const ESCAPE_IN_RACE = "pause and resume";
+static const char* const ESCAPE_ELSEWHERE = "";
+#else
+static const int ESCAPE_ACTION = GAME_KEY_QUIT;
+static const char* const ESCAPE_IN_RACE = "quit";
+static const char* const ESCAPE_ELSEWHERE = "quit";
+#endif
+
 const KeyRow KEY_TABLE[] = {
     {"Space",
      SDLK_UNKNOWN,
@@ -83,7 +95,14 @@ const KeyRow KEY_TABLE[] = {
      FULL_SCREEN,
      FULL_SCREEN},
     {"Tab", SDLK_TAB, 0, GAME_KEY_COURSES, {-1, -1}, "", COURSE_LIST, COURSE_LIST},
-    {"Escape", SDLK_ESCAPE, 0, GAME_KEY_QUIT, {-1, -1}, "quit", "quit", "quit"},
+    {"Escape",
+     SDLK_ESCAPE,
+     0,
+     ESCAPE_ACTION,
+     {-1, -1},
+     ESCAPE_ELSEWHERE,
+     ESCAPE_IN_RACE,
+     ESCAPE_ELSEWHERE},
     // The list of courses' own keys, which it reads itself.
     {"F2, Delete", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_KEYS, ""},
     // The editor's own keys, which it reads itself, and the mouse.

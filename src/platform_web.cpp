@@ -31,14 +31,26 @@ void platform_web_run(bool (*frame)())
     emscripten_exit_with_live_runtime();
 }
 
-void platform_web_report(int mode, float raceClock)
+void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused)
 {
     EM_ASM(
         {
-            Module.zorvane.state.mode = $0;
-            Module.zorvane.state.raceClock = $1;
+            var state = Module.zorvane.state;
+            state.mode = $0;
+            state.raceClock = $1;
+            state.introClock = $2;
+            state.speed = $3;
+            state.paused = !!$4;
         },
-        mode, raceClock);
+        mode, raceClock, introClock, speed, paused);
+}
+
+// The archive is a file of its own beside the page, so that the browser keeps it
+// across new versions of the code.
+extern "C" EMSCRIPTEN_KEEPALIVE void platform_web_set_archive(const unsigned char* data,
+                                                              size_t size)
+{
+    platform_resource_override(data, size);
 }
 
 #undef SDL_GetVideoInfo
@@ -67,6 +79,16 @@ void platform_web_get_doublev(GLenum name, GLdouble* out)
     glGetFloatv(name, values);
     for (int i = 0; i < count; i++)
         out[i] = values[i];
+}
+
+void platform_web_rectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2)
+{
+    glBegin(GL_QUADS);
+    glVertex2f(x1, y1);
+    glVertex2f(x2, y1);
+    glVertex2f(x2, y2);
+    glVertex2f(x1, y2);
+    glEnd();
 }
 
 GLint platform_web_internal_format(GLint internal)

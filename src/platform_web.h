@@ -35,6 +35,10 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 #define glTexImage2D(target, level, internal, w, h, border, format, type, pixels)                  \
     glTexImage2D(target, level, platform_web_internal_format(internal), w, h, border, format,      \
                  type, pixels)
+// Missing: a rectangle is drawn as a quad. Colour tracking is left out, so a lit
+// draw keeps its materials' colours (the ghost is its body's colours, translucent).
+#define glRectf platform_web_rectf
+#define glColorMaterial(face, mode) ((void)0)
 // The emulation's versions replace the current matrix, and its look-at ignores
 // its arguments; these multiply it, as GLU does.
 #define gluPerspective platform_web_perspective
@@ -45,13 +49,18 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // SDL is shut down and the page's Module.onGameEnd called. Does not return: the
 // browser's event loop takes over.
 [[noreturn]] void platform_web_run(bool (*frame)());
-// Leaves the frame's mode and race clock (s) where the page reads them
-// (Module.zorvane.state).
-void platform_web_report(int mode, float raceClock);
+// Leaves the frame's mode, race and intro clocks (s), machine speed (world units
+// per update) and pause where the page reads them (Module.zorvane.state).
+void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused);
+// The page's entry point, before main: the data archive's size bytes at data,
+// fetched by the page and kept for the program's life.
+extern "C" void platform_web_set_archive(const unsigned char* data, size_t size);
 // SDL_GetVideoInfo with a pixel format.
 const SDL_VideoInfo* platform_web_video_info();
 // glGetDoublev through glGetFloatv, for the matrices and other float state.
 void platform_web_get_doublev(GLenum name, GLdouble* out);
+// glRectf through immediate mode.
+void platform_web_rectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2);
 // A channel count (1 to 4) as its format enum; formats pass through.
 GLint platform_web_internal_format(GLint internal);
 // gluPerspective's matrix multiplied onto the current one.

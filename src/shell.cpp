@@ -16,6 +16,10 @@
 #include "records.h"
 #include "share.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 ShellState shell;
 
 static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Ghost on" shows
@@ -102,8 +106,11 @@ const char* shell_notice()
 
 std::string shell_resume_text()
 {
-    const KeyRow* pause = keys_row_of(GAME_KEY_PAUSE);
-    return pause ? std::string(pause->key) + " to resume" : "";
+    std::string keys;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++)
+        if (KEY_TABLE[i].action == GAME_KEY_PAUSE)
+            keys += (keys.empty() ? "" : " or ") + std::string(KEY_TABLE[i].key);
+    return keys.empty() ? "" : keys + " to resume";
 }
 
 static bool shell_key(const SDL_keysym& key)
@@ -139,6 +146,12 @@ static bool shell_key(const SDL_keysym& key)
     }
 }
 
+void shell_focus_lost()
+{
+    shell_set_paused(true);
+    shell.pausedByTable = 0;
+}
+
 bool shell_handle_event(const SDL_Event& event)
 {
     switch (event.type) {
@@ -148,8 +161,7 @@ bool shell_handle_event(const SDL_Event& event)
         // Losing the keyboard (or the window) pauses; getting it back leaves the
         // pause to the player, even one the key table made.
         if ((event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) && !event.active.gain) {
-            shell_set_paused(true);
-            shell.pausedByTable = 0;
+            shell_focus_lost();
             return true;
         }
         return false;
@@ -169,3 +181,28 @@ bool shell_handle_event(const SDL_Event& event)
         return false;
     }
 }
+
+#ifdef __EMSCRIPTEN__
+// ---- The page's calls -----------------------------------------------------------
+// The emulation reports the page's focus and visibility as events the game's SDL
+// does not have: the page calls this instead when it loses either.
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_focus_lost()
+{
+    shell_focus_lost();
+}
+
+// The key table for the page's start screen: a row per line, its four cells
+// (key, intro, race, editor) separated by tabs. The page calls it before main,
+// so the keys are the table's own, not the ones controls.conf may give.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* shell_web_key_table()
+{
+    static std::string text;
+    text.clear();
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const KeyRow& row = KEY_TABLE[i];
+        text +=
+            std::string(row.key) + "\t" + row.intro + "\t" + row.race + "\t" + row.editor + "\n";
+    }
+    return text.c_str();
+}
+#endif

@@ -34,6 +34,8 @@ bool shell_handle_event(const SDL_Event& event);
 // Pauses or resumes a race, with every playing sound and the music. Outside a race
 // nothing pauses.
 void shell_set_paused(bool paused);
+// What losing the focus does: pauses a race, a pause the player ends.
+void shell_focus_lost();
 void shell_toggle_mute();
 // G and N: hide or show the ghost or the minimap, and say so.
 void shell_toggle_ghost();
@@ -43,5 +45,6 @@ void shell_toggle_table();
 // What the last of M, G and N did ("Sound off", "Ghost on", "Minimap off", or
 // "No sound device" when M has nothing to silence) for a moment after it, else null.
 const char* shell_notice();
-// What goes under "Paused": the key that resumes, "P to resume".
+// What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
+// to resume" in the browser).
 std::string shell_resume_text();

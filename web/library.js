@@ -23,6 +23,13 @@ mergeInto(LibraryManager.library, {
     SDL.zorvaneTimers[id] = setTimeout(fire, interval);
     return id;
   },
+  // The tab keeps the page's title; the game's caption (its frame rate) is left
+  // where the page and its test can read it.
+  SDL_WM_SetCaption__proxy: 'sync',
+  SDL_WM_SetCaption__sig: 'vii',
+  SDL_WM_SetCaption: function(title, icon) {
+    if (title && Module['zorvane']) Module['zorvane'].caption = UTF8ToString(title);
+  },
   SDL_RemoveTimer__proxy: 'sync',
   SDL_RemoveTimer__sig: 'ii',
   SDL_RemoveTimer: function(id) {

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pre.js: the page's side of the game, run before main. The player's files live
 // in IndexedDB, mounted where the game writes them, and are saved there whenever
-// the game puts a file in place. The audio starts with the first key or click.
+// the game puts a file in place. The audio starts with the first key, click or
+// touch (the page starts the game with one).
 var zorvane = {
   dataDir: '/home/web_user/.local/share/zorvane',
   saves: 0, // completed saves to IndexedDB
   saving: false,
   saveAgain: false,
-  state: {mode: 0, raceClock: 0}, // the game's, as of the last frame
+  state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false}, // the game's, as of the last frame
   frames: 0, // frames drawn since the page loaded
+  caption: '', // the game's window caption: its frame rate
   firstFrameMs: 0, // page time of the first drawn frame
   frameStarts: [], // page times of the frames' starts, the latest few thousand
 };
@@ -20,21 +22,42 @@ zorvane.frameDone = function(startMs) {
   if (zorvane.frameStarts.length >= 4096) zorvane.frameStarts.shift();
   zorvane.frameStarts.push(startMs);
   if (zorvane.captures.length) zorvane.readFrame(zorvane.captures.splice(0));
+  zorvane.waiting.splice(0).forEach(function(resolve) { resolve(); });
+  if (Module['onFrame']) Module['onFrame']();
 };
 
 // The next frame as drawn, for tests and figures: resolves to {width, height,
-// rgb}, rgb in base64 with the top row first.
+// rgb, state} (see encode); captureRaw to the pixels as read.
 zorvane.captures = [];
-zorvane.capture = function() {
+zorvane.waiting = [];
+// Resolves once the next frame has been drawn.
+zorvane.nextFrame = function() {
+  return new Promise(function(resolve) { zorvane.waiting.push(resolve); });
+};
+zorvane.captureRaw = function() {
   return new Promise(function(resolve) { zorvane.captures.push(resolve); });
 };
+zorvane.capture = function() {
+  return zorvane.captureRaw().then(zorvane.encode);
+};
 
-// Reads the frame just drawn: the browser has not shown or cleared it yet.
+// Reads the frame just drawn: the browser has not shown or cleared it yet. The
+// pixels are encoded later, off the frame's path.
 zorvane.readFrame = function(waiting) {
   var gl = Module['ctx'];
   var width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
   var rgba = new Uint8Array(width * height * 4);
   gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+  var raw = {width: width, height: height, rgba: rgba,
+             state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock,
+                     introClock: zorvane.state.introClock}};
+  waiting.forEach(function(resolve) { resolve(raw); });
+};
+
+// A frame read by readFrame as {width, height, rgb, state}, rgb in base64 with the
+// top row first.
+zorvane.encode = function(raw) {
+  var width = raw.width, height = raw.height, rgba = raw.rgba;
   var rgb = new Uint8Array(width * height * 3);
   for (var y = 0; y < height; y++) {
     for (var x = 0; x < width; x++) {
@@ -47,9 +70,7 @@ zorvane.readFrame = function(waiting) {
   var text = '';
   for (var i = 0; i < rgb.length; i += 0x8000)
     text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-  var picture = {width: width, height: height, rgb: btoa(text),
-                 state: {mode: zorvane.state.mode, raceClock: zorvane.state.raceClock}};
-  waiting.forEach(function(resolve) { resolve(picture); });
+  return {width: width, height: height, rgb: btoa(text), state: raw.state};
 };
 Module['zorvane'] = zorvane;
 
@@ -75,22 +96,51 @@ zorvane.inDataDir = function(path) {
   return path.indexOf(zorvane.dataDir + '/') === 0;
 };
 
-// The bytes of one of the player's files, or null.
-zorvane.readFile = function(name) {
+// The bytes of the file at path, or null.
+zorvane.readPath = function(path) {
   try {
-    return FS.readFile(zorvane.dataDir + '/' + name);
+    return FS.readFile(path);
   } catch (e) {
     return null;
   }
 };
 
-// Wraps FS[name] so that a call on a path in the data folder is followed by a save.
+// The bytes of one of the player's files, or null.
+zorvane.readFile = function(name) {
+  return zorvane.readPath(zorvane.dataDir + '/' + name);
+};
+
+// The path of the course file the player saved last (the editor's Dump writes
+// one into the courses folder), or null.
+zorvane.newestCourse = function() {
+  var dir = zorvane.dataDir + '/courses', newest = null, newestTime = -1;
+  var names;
+  try {
+    names = FS.readdir(dir);
+  } catch (e) {
+    return null;
+  }
+  names.forEach(function(name) {
+    if (!/\.txt$/.test(name)) return;
+    var time = FS.stat(dir + '/' + name).mtime.getTime();
+    if (time >= newestTime) {
+      newest = dir + '/' + name;
+      newestTime = time;
+    }
+  });
+  return newest;
+};
+
+// Wraps FS[name] so that a call on a path in the data folder is followed by a
+// save; the page hears of any other file changed that way (a course opened from a
+// file, which the editor's Dump writes back).
 zorvane.afterFs = function(name, pathOf) {
   var call = FS[name];
   FS[name] = function() {
     var result = call.apply(FS, arguments);
     // The system calls hand FS absolute paths.
     if (zorvane.inDataDir(pathOf.apply(null, arguments))) zorvane.save();
+    else if (Module['onSaved']) Module['onSaved']();
     return result;
   };
 };
@@ -117,6 +167,7 @@ zorvane.resumeAudio = function() {
   if (typeof SDL != 'undefined' && SDL.audioContext && SDL.audioContext.state === 'suspended')
     SDL.audioContext.resume();
 };
-['keydown', 'mousedown', 'touchstart'].forEach(function(type) {
+// A touch gives the page the right to sound only when it ends.
+['keydown', 'mousedown', 'touchstart', 'touchend', 'pointerup'].forEach(function(type) {
   window.addEventListener(type, zorvane.resumeAudio, true);
 });

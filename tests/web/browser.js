@@ -9,34 +9,61 @@ const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.zip': 'application/zip', '.png': 'image/png',
+};
 
-// Serves the files of dir on a free port of 127.0.0.1; resolves to the server.
+// Serves the files of dir on a free port of 127.0.0.1, "/" as index.html, with
+// Last-Modified and the 304 of a request that has the same If-Modified-Since, as a
+// plain static server does. Under /broken/ the archive is missing. Resolves to the
+// server; server.sent[name] counts the responses with a body, per file.
 function serve(dir) {
+  const sent = {};
   const server = http.createServer((req, res) => {
-    const name = path.basename(decodeURIComponent(req.url.split('?')[0]));
-    fs.readFile(path.join(dir, name), (err, data) => {
-      if (err) {
+    const url = decodeURIComponent(req.url.split('?')[0]);
+    const name = url.endsWith('/') ? 'index.html' : path.basename(url);
+    if (url.startsWith('/broken/') && name === 'zorvane.zip') {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    const file = path.join(dir, name);
+    fs.stat(file, (err, stat) => {
+      if (err || !stat.isFile()) {
         res.writeHead(404);
         res.end();
         return;
       }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream'});
-      res.end(data);
+      const modified = stat.mtime.toUTCString();
+      if (req.headers['if-modified-since'] === modified) {
+        res.writeHead(304, {'Last-Modified': modified});
+        res.end();
+        return;
+      }
+      fs.readFile(file, (err2, data) => {
+        sent[name] = (sent[name] || 0) + 1;
+        res.writeHead(200, {'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
+                            'Content-Length': data.length, 'Last-Modified': modified});
+        res.end(data);
+      });
     });
   });
+  server.sent = sent;
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // Headless Chromium with software GL and a private profile, driven over fds 3
-// and 4. Resolves to {send(method, params, sessionId), close()}.
-function launch(profileDir) {
+// and 4, with extra command-line flags. No autoplay flag: the page gets its sound
+// from the first key as for any visitor. Resolves to {send(method, params,
+// sessionId), close()}.
+function launch(profileDir, extra = []) {
   const args = [
     '--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--remote-debugging-pipe', '--user-data-dir=' + profileDir, '--no-first-run',
     '--no-default-browser-check', '--disable-gpu-sandbox', '--mute-audio',
-    '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
-    '--disable-renderer-backgrounding', '--window-size=800,640', 'about:blank',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--window-size=800,640', ...extra, 'about:blank',
   ];
   const child = spawn(process.env.CHROMIUM || '/usr/bin/chromium', args,
                       {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
@@ -83,8 +110,9 @@ function launch(profileDir) {
   return {send, close, onEvent: l => listeners.push(l), log: () => log, child};
 }
 
-// One page of the browser: navigation, scripts, keys, screenshots.
-async function openPage(browser) {
+// One page of the browser: navigation, scripts, keys, touches, screenshots. The
+// window is width x height CSS pixels; touch makes it a touch screen.
+async function openPage(browser, {width = 640, height = 480, touch = false} = {}) {
   const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
   const {sessionId} = await browser.send('Target.attachToTarget', {targetId, flatten: true});
   const send = (method, params) => browser.send(method, params, sessionId);
@@ -99,12 +127,29 @@ async function openPage(browser) {
   });
   await send('Page.enable');
   await send('Runtime.enable');
-  await send('Emulation.setDeviceMetricsOverride',
-             {width: 800, height: 640, deviceScaleFactor: 1, mobile: false});
+  await send('Network.enable');
+  const received = []; // {url, bytes}: what each finished response took over the wire
+  const urls = new Map();
+  browser.onEvent(m => {
+    if (m.sessionId !== sessionId) return;
+    if (m.method === 'Network.responseReceived') urls.set(m.params.requestId, m.params.response.url);
+    if (m.method === 'Network.loadingFinished')
+      received.push({url: urls.get(m.params.requestId) || '', bytes: m.params.encodedDataLength});
+  });
+  const setSize = (w, h, scale = 1) => send('Emulation.setDeviceMetricsOverride',
+                                             {width: w, height: h, deviceScaleFactor: scale, mobile: touch});
+  await setSize(width, height);
+  if (touch) await send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
   const page = {
     consoleLines,
+    received,
+    setSize,
     navigate: url => send('Page.navigate', {url}),
-    reload: () => send('Page.reload', {ignoreCache: true}),
+    // A reload as the visitor's: the browser's cache is used.
+    reload: () => send('Page.reload', {ignoreCache: false}),
+    // Touch points [{x, y, id}] in CSS pixels; type touchStart, touchMove or touchEnd.
+    touch: (type, points) => send('Input.dispatchTouchEvent',
+                                  {type, touchPoints: points.map(p => ({x: p.x, y: p.y, id: p.id}))}),
     // The value of a page expression (awaited when it is a promise).
     evaluate: async expression => {
       const r = await send('Runtime.evaluate',
@@ -153,6 +198,10 @@ async function openPage(browser) {
 
 const KEYS = {
   ' ': {code: 'Space', keyCode: 32},
+  'Tab': {code: 'Tab', keyCode: 9},
+  'F5': {code: 'F5', keyCode: 116},
+  'p': {code: 'KeyP', keyCode: 80},
+  'r': {code: 'KeyR', keyCode: 82},
   'Escape': {code: 'Escape', keyCode: 27},
   'ArrowUp': {code: 'ArrowUp', keyCode: 38},
   'ArrowDown': {code: 'ArrowDown', keyCode: 40},

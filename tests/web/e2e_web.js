@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// e2e_web.js: the browser build as a player meets it, in headless Chromium: the
-// intro skipped with Space, the race's countdown, driving off, the editor's Dump
-// saved to the browser's storage and still there after a reload, offered as a
-// download. Checked by screenshots of the canvas and by reading the page.
-// Usage: node e2e_web.js BUILD_WEB_DIR SOURCE_DIR OUTPUT_DIR [--measure]
+// e2e_web.js: the published page as a visitor meets it, in headless Chromium: the
+// start screen and its key legend, the sound from the first key, the intro
+// skipped with Space, the race's countdown, driving off, Escape and a lost focus
+// pausing, the picture filling the window at 4:3, the editor's Dump saved to the
+// browser's storage and still there after a reload (the archive from the cache),
+// F5 left to the browser once the game has ended; then touch controls on a
+// phone-sized touch screen, a page without WebGL and one whose archive is missing.
+// Checked by screenshots of the canvas and by reading the page.
+// Usage: node e2e_web.js SITE_DIR SOURCE_DIR OUTPUT_DIR [--measure]
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {ppm, serve, launch, openPage, sleep, readPng, region, rmse} = require('./browser.js');
 
-const [buildDir, sourceDir, outDir] = process.argv.slice(2, 5);
+const [siteDir, sourceDir, outDir] = process.argv.slice(2, 5);
 const measure = process.argv.includes('--measure');
 let failures = 0;
 
@@ -38,13 +42,17 @@ async function shot(page, name) {
   return picture;
 }
 
-// Holds Z and taps an arrow n times: the editor's tool chooser.
+// Holds Z and taps an arrow n times: the editor's tool chooser. The chooser
+// follows the smoothed pitch, which needs some updates to rise and fall: the test
+// counts frames, not milliseconds, so that a slow machine does not lose a tap.
 async function chooseTool(page, arrow, n) {
   await page.keyDown('z');
   await page.frames(3, 100);
   for (let i = 0; i < n; i++) {
-    await page.key(arrow, 150);
-    await sleep(150);
+    await page.keyDown(arrow);
+    await page.frames(8, 150);
+    await page.keyUp(arrow);
+    await page.frames(8, 150);
   }
   await page.keyUp('z');
   await page.frames(3, 200);
@@ -53,51 +61,75 @@ async function chooseTool(page, arrow, n) {
 const FIRST_FRAME = 'window.Module && Module.zorvane && Module.zorvane.firstFrameMs > 0';
 const COUNTDOWN_DIGIT = [288, 168, 352, 216]; // where "3", "2" and "1" stand
 
-async function intro(page) {
-  await page.key(' ');
-  await sleep(300);
-  const title = await shot(page, 'intro');
+// Space through the intro's screens to the race; returns the last picture, fully
+// shown from 13 s to 16 s. The intro also moves on by itself, which under load can
+// be as fast as the keys: the test follows the game's mode, not a count of keys.
+async function intro(page, title) {
   check('the game starts with the intro', title.state.mode === MODE_INTRO);
+  check('the title is taken while it stands fully shown',
+        title.state.introClock >= 1 && title.state.introClock <= 4,
+        'intro clock ' + title.state.introClock.toFixed(2) + ' s');
   within('intro title screen is white', title, [20, 20, 200, 150], 235, 255);
   check('the audio runs after the first key',
         await page.evaluate('SDL.audioContext ? SDL.audioContext.state : "none"') === 'running');
+  let last = title;
   for (let i = 0; i < 4; i++) {
     await page.key(' ');
     await sleep(200);
   }
   await sleep(1000);
-  return shot(page, 'intro-picture'); // the last picture, fully shown from 13 s to 16 s
+  for (let i = 0; i < 10; i++) {
+    const picture = await page.canvas();
+    if (picture.state.mode !== MODE_INTRO) break;
+    fs.writeFileSync(path.join(outDir, 'intro-picture.ppm'), ppm(picture));
+    last = picture;
+    await page.key(' ');
+    await sleep(200);
+  }
+  return last;
 }
 
 // The game's modes, as the page reports them.
 const MODE_RACE = 1, MODE_EDITOR = 2, MODE_INTRO = 3;
 const STATE = 'Module.zorvane.state';
 
-// The first frame at or after the race clock t (s); under software GL frames and
-// keys can be slow, so the test follows the game's clock, not its own.
-async function shotAtRaceClock(page, name, t) {
-  await page.waitFor(STATE + '.mode === ' + MODE_RACE + ' && ' + STATE + '.raceClock >= ' + t, 15000);
-  return shot(page, name);
+// The first frames at or after the race clocks ts (s), named names; taken by the
+// page itself, frame by frame, so that a slow machine's round trips to the test
+// cannot let the moments pass.
+async function shotsAtRaceClock(page, names, ts) {
+  await page.waitFor(STATE + '.mode === ' + MODE_RACE, 15000);
+  const pictures = await page.evaluate('(async ts => { const z = Module.zorvane, out = []; ' +
+      'for (const t of ts) { while (z.state.raceClock < t) await z.nextFrame(); ' +
+      'out.push(await z.captureRaw()); } return out.map(z.encode); })(' + JSON.stringify(ts) + ')');
+  return pictures.map((p, i) => {
+    const picture = {width: p.width, height: p.height, rgb: Buffer.from(p.rgb, 'base64'), state: p.state};
+    fs.writeFileSync(path.join(outDir, names[i] + '.ppm'), ppm(picture));
+    return picture;
+  });
 }
 
 async function race(page) {
-  for (let i = 0; i < 2; i++) {
-    await page.key(' ');
-    await sleep(200);
-  }
   check('the race starts', await page.waitFor(STATE + '.mode === ' + MODE_RACE, 10000));
-  const first = await shotAtRaceClock(page, 'race', -2.9);
+  // The race may be well under way by now on a slow machine: R starts it again
+  // from its countdown.
+  await page.key('r');
+  await page.waitFor(STATE + '.raceClock < -3', 5000);
+  const [first, second] = await shotsAtRaceClock(page, ['race', 'race-countdown-next'], [-2.9, -1.9]);
   within('race sky is black', first, [0, 0, 640, 120], 0, 25);
   within('race road is drawn below', first, [240, 420, 400, 480], 30, 230);
-  const second = await shotAtRaceClock(page, 'race-countdown-next', -1.9);
   const clocks = first.state.raceClock.toFixed(2) + ' s, ' + second.state.raceClock.toFixed(2) + ' s';
   // "3" stands from -3 s to -2 s; the second picture shows "2" or "1".
-  check('both pictures fall in the countdown, on different numbers',
-        first.state.raceClock < -2 && second.state.raceClock < 0, clocks);
+  check('the first picture falls on "3"', first.state.raceClock < -2, clocks);
   bright('countdown number shown', first, COUNTDOWN_DIGIT);
-  bright('next countdown number shown', second, COUNTDOWN_DIGIT);
-  check('the countdown number changes',
-        rmse(crop(first, COUNTDOWN_DIGIT), crop(second, COUNTDOWN_DIGIT)) > 10, clocks);
+  if (second.state.raceClock >= 0) {
+    // A machine so busy that no frame fell in the rest of the countdown cannot
+    // show the next number: said, not judged.
+    console.log('not judged: the next countdown number (no frame drawn between ' + clocks + ')');
+  } else {
+    bright('next countdown number shown', second, COUNTDOWN_DIGIT);
+    check('the countdown number changes',
+          rmse(crop(first, COUNTDOWN_DIGIT), crop(second, COUNTDOWN_DIGIT)) > 10, clocks);
+  }
   await page.waitFor(STATE + '.raceClock >= 0', 10000); // the start signal
   const clockNow = 'JSON.stringify([performance.now(), ' + STATE + '.raceClock])';
   const [t0, c0] = JSON.parse(await page.evaluate(clockNow));
@@ -117,8 +149,9 @@ async function race(page) {
         'race clock ' + (c1 - c0).toFixed(3) + ' s over ' + ((t1 - t0) / 1000).toFixed(3) +
         ' s, ' + (owed / 1000).toFixed(3) + ' s of it within the bound');
   check('the game still runs while racing', await page.evaluate('!Module.zorvane.ended'));
-  const caption = await page.evaluate('document.title');
-  check('the frame rate is in the page title', /^zorvane: \d+ fps$/.test(caption), caption);
+  const caption = await page.evaluate('Module.zorvane.caption');
+  check('the game reports its frame rate', /^zorvane: \d+ fps$/.test(caption), caption);
+  check('the tab keeps the page\'s title', await page.evaluate('document.title') === 'Zorvane');
   return first;
 }
 
@@ -130,31 +163,263 @@ function crop(picture, [x0, y0, x1, y1]) {
   return {width, height, rgb};
 }
 
+// The bytes of the course the player saved last, as an array.
+const SAVED_COURSE = 'Array.from(Module.zorvane.readPath(Module.zorvane.newestCourse()) || [])';
+
 async function editorDump(page) {
   await page.key('c');
   check('C opens the editor', await page.waitFor(STATE + '.mode === ' + MODE_EDITOR, 5000));
   bright('editor shows the tool name at the top', await shot(page, 'editor'), [310, 0, 360, 12]);
   await chooseTool(page, 'ArrowUp', 2);
   await page.key('c');
-  const saved = await page.waitFor('Module.zorvane.saves > 0 && Module.zorvane.readFile("stg1.txt")', 5000);
+  const saved = await page.waitFor('Module.zorvane.saves > 0 && Module.zorvane.newestCourse()', 5000);
   check('Dump wrote the course to the browser\'s storage', saved);
   const shipped = fs.readFileSync(path.join(sourceDir, 'data', 'stg1.txt'));
-  const dumped = Buffer.from(await page.evaluate('Array.from(Module.zorvane.readFile("stg1.txt") || [])'));
+  const dumped = Buffer.from(await page.evaluate(SAVED_COURSE));
   check('the dumped course is the raced one', dumped.equals(shipped), dumped.length + ' bytes');
+  const offered = await page.evaluate('document.getElementById("download").hidden ? "" : ' +
+                                      'document.getElementById("download").download');
   check('the page offers the saved course as a download',
-        await page.evaluate('!document.getElementById("download").hidden && ' +
-                            'document.getElementById("download").download === "stg1.txt"'));
+        offered === await page.evaluate('Module.zorvane.newestCourse().split("/").pop()'), offered);
   return shipped;
 }
 
-async function afterReload(page, shipped) {
+async function afterReload(page, server, shipped) {
   await page.reload();
   await sleep(500);
+  check('the start screen shows again after a reload', await page.waitFor(READY, 60000));
+  await page.key(' ');
   check('the page starts again after a reload', await page.waitFor(FIRST_FRAME, 60000));
-  const kept = Buffer.from(await page.evaluate('Array.from(Module.zorvane.readFile("stg1.txt") || [])'));
+  const kept = Buffer.from(await page.evaluate(SAVED_COURSE));
   check('the saved course is still there after a reload', kept.equals(shipped), kept.length + ' bytes');
   check('the download is offered after a reload',
         await page.evaluate('!document.getElementById("download").hidden'));
+  check('the archive is downloaded once, then taken from the browser\'s cache',
+        server.sent['zorvane.zip'] === 1, 'sent ' + server.sent['zorvane.zip'] + ' time(s)');
+}
+
+const READY = '!document.getElementById("press").hidden';
+const BODY_HAS = c => 'document.body.classList.contains("' + c + '")';
+
+// The start screen before any key: title, favicon, description, the legend from
+// the game's own key table (the README's, bar Escape, which pauses here), and no
+// sound yet.
+async function startScreen(page, server) {
+  check('the start screen asks for a key', await page.waitFor(READY, 60000));
+  const press = await page.evaluate('document.getElementById("press").textContent');
+  check('it says how to start', press === 'Press a key or tap to play', press);
+  check('the tab\'s title is the game\'s name', await page.evaluate('document.title') === 'Zorvane');
+  check('the page has a description and a preview picture',
+        await page.evaluate('!!document.querySelector("meta[name=description]").content && ' +
+                            '!!document.querySelector("meta[property=\'og:image\']")'));
+  check('the favicon is served', server.sent['favicon.png'] >= 1 ||
+        await page.evaluate('fetch("favicon.png").then(r => r.ok)'));
+  const legend = await page.evaluate(
+      'Array.from(document.querySelectorAll("#legend tr")).slice(1).map(r => ' +
+      'Array.from(r.cells).map(c => c.textContent))');
+  const readme = readmeKeyTable();
+  check('the legend has the key table\'s rows', legend.length === readme.length,
+        legend.length + ' rows, the README ' + readme.length);
+  readme.forEach((want, i) => {
+    const got = legend[i] || [];
+    const same = want[0] === 'Escape' ? got.join('|') === 'Escape||pause and resume|'
+                                      : got.join('|') === want.join('|');
+    check('legend row ' + want[0], same, got.join(' | '));
+  });
+  check('no sound before the first key', await page.evaluate(
+      'typeof SDL == "undefined" || !SDL.audioContext || SDL.audioContext.state !== "running"'));
+  await page.keyDown(' ');
+  await page.keyUp(' ');
+  const started = await page.waitFor(FIRST_FRAME, 60000);
+  check('the first key starts the game', started);
+  if (!started) return null;
+  // The title stands fully shown from 1 s to 4 s of the intro's clock, which a
+  // frame advances by an eighth of a second at most: the page takes the frame
+  // after the first one past 1 s, however slowly the frames come.
+  const p = await page.evaluate('(async () => { const z = Module.zorvane; ' +
+      'while (!(z.state.introClock >= 1)) await z.nextFrame(); ' +
+      'return z.encode(await z.captureRaw()); })()');
+  const title = {width: p.width, height: p.height, rgb: Buffer.from(p.rgb, 'base64'), state: p.state};
+  fs.writeFileSync(path.join(outDir, 'intro.ppm'), ppm(title));
+  return title;
+}
+
+// The README's key table as rows of four cells.
+function readmeKeyTable() {
+  const lines = fs.readFileSync(path.join(sourceDir, 'README.md'), 'utf8').split('\n');
+  const rows = [];
+  for (let i = lines.indexOf('### Keys') + 1; i < lines.length; i++) {
+    if (!lines[i].startsWith('|')) {
+      if (rows.length) break;
+      continue;
+    }
+    rows.push(lines[i].split('|').slice(1, -1).map(c => c.trim()));
+  }
+  return rows.slice(2); // the header and its rule
+}
+
+// Escape and a lost focus pause the race; the page's buttons can then be reached
+// with Tab; P resumes.
+async function pausing(page) {
+  await page.key('Escape');
+  check('Escape pauses the race', await page.waitFor(STATE + '.paused', 5000));
+  check('Escape does not end the game', await page.evaluate('!Module.zorvane.ended'));
+  const paused = await shot(page, 'paused');
+  bright('the pause says how to go on', paused, [160, 262, 480, 290]);
+  await page.key('Escape');
+  check('Escape again resumes', await page.waitFor('!' + STATE + '.paused', 5000));
+  const moving = await page.evaluate(STATE + '.raceClock');
+  await page.evaluate('window.dispatchEvent(new Event("blur"))');
+  check('the window losing the focus pauses', await page.waitFor(STATE + '.paused', 5000));
+  const clock = await page.evaluate(STATE + '.raceClock');
+  await page.frames(20, 500);
+  check('the race clock stands still while paused',
+        await page.evaluate(STATE + '.raceClock') === clock, moving + ' s, then ' + clock + ' s');
+  await page.key('Tab');
+  const focused = await page.evaluate('document.activeElement && document.activeElement.id');
+  check('Tab reaches the page\'s buttons once paused', ['fullscreen', 'open', 'download', 'forget']
+        .includes(focused), 'focus on ' + focused);
+  await page.evaluate('document.getElementById("canvas").focus()');
+  await page.key('p');
+  check('P resumes', await page.waitFor('!' + STATE + '.paused', 5000));
+}
+
+// The canvas fills the window, its backing store the window times the density
+// (at most 2); the game draws a 4:3 picture in the middle with black bars.
+async function filling(page) {
+  const cases = [
+    {w: 1280, h: 720, scale: 1, picture: [160, 0, 960, 720]},
+    {w: 800, h: 600, scale: 1, picture: [0, 0, 800, 600]},
+    {w: 800, h: 600, scale: 3, picture: [0, 0, 1600, 1200]},
+  ];
+  for (const c of cases) {
+    await page.setSize(c.w, c.h, c.scale);
+    const label = c.w + 'x' + c.h + ' at ' + c.scale + 'x';
+    const bw = c.picture[2] + 2 * c.picture[0], bh = c.picture[3] + 2 * c.picture[1];
+    const resized = await page.waitFor('canvas.width === ' + bw + ' && canvas.height === ' + bh, 10000);
+    const box = await page.evaluate('(r => [r.width, r.height])(canvas.getBoundingClientRect())');
+    check('the canvas fills ' + label, resized && box[0] === c.w && box[1] === c.h,
+          'canvas ' + box.join('x') + ' CSS px, ' + await page.evaluate('canvas.width + "x" + canvas.height'));
+    await page.frames(3, 100);
+    const p = await shot(page, 'fill-' + c.w + 'x' + c.h + '-' + c.scale);
+    const [x, y, w, h] = c.picture;
+    if (x > 0) {
+      within('black bar left at ' + label, p, [0, 0, x - 2, bh], 0, 2);
+      within('black bar right at ' + label, p, [x + w + 2, 0, bw, bh], 0, 2);
+    }
+    // The editor's top-down view: the course's roads light the picture's middle.
+    const middle = region(p, x + w / 4, y + h / 4, x + 3 * w / 4, y + 3 * h / 4);
+    check('the picture is drawn at 4:3 in the middle at ' + label, middle.max > 60,
+          'brightest ' + middle.max);
+  }
+  await page.setSize(640, 480, 1);
+  await page.waitFor('canvas.width === 640 && canvas.height === 480', 10000);
+}
+
+// Ends the game as closing the page does, then F5 must reach the browser.
+async function afterTheEnd(page) {
+  await page.evaluate('SDL.events.push({type: "unload"})');
+  check('the game ends', await page.waitFor('Module.zorvane.ended', 5000));
+  check('the page says so and offers to play again',
+        await page.evaluate('!document.getElementById("ended").hidden'));
+  // Read once the event has been through every listener; a reload clears it.
+  await page.evaluate('window.f5 = null; window.addEventListener("keydown", e => { ' +
+                      'if (e.key === "F5") setTimeout(() => { window.f5 = e.defaultPrevented; }); }, true)');
+  await page.keyDown('F5');
+  await page.keyUp('F5').catch(() => {});
+  const left = await page.waitFor('window.f5 === false || window.f5 === undefined', 5000);
+  check('F5 is the browser\'s once the game has ended', left);
+}
+
+// The emulation's key state of an SDL key code (Space 32, Left 1104).
+const KEY_DOWN = code => 'HEAP8[SDL.keyboardState + ' + code + ']';
+
+// A phone held sideways: touch controls drive the machine, two thumbs at once.
+async function touching(browser, url) {
+  const page = await openPage(browser, {width: 844, height: 390, touch: true});
+  await page.navigate(url);
+  check('touch: the start screen asks for a tap', await page.waitFor(READY, 60000));
+  await page.touch('touchStart', [{x: 422, y: 200, id: 1}]);
+  await page.touch('touchEnd', []);
+  check('touch: a tap starts the game', await page.waitFor(FIRST_FRAME, 60000));
+  check('touch: the sound runs after the tap', await page.waitFor(
+      'SDL.audioContext && SDL.audioContext.state === "running"', 5000));
+  const buttons = await page.evaluate(
+      'Array.from(document.querySelectorAll("#touch button")).map(b => { ' +
+      'const r = b.getBoundingClientRect(); return {key: b.dataset.key, x: r.x + r.width / 2, ' +
+      'y: r.y + r.height / 2, w: r.width, h: r.height}; })');
+  const small = buttons.filter(b => b.w < 48 || b.h < 48);
+  check('touch: every control is at least 48 CSS px', buttons.length >= 8 && small.length === 0,
+        buttons.length + ' controls, ' + small.length + ' smaller');
+  const go = buttons.find(b => b.key === '32'), left = buttons.find(b => b.key === '37');
+  const tap = async b => {
+    await page.touch('touchStart', [{x: b.x, y: b.y, id: 2}]);
+    await page.frames(3, 100);
+    await page.touch('touchEnd', []);
+    await page.frames(2, 100);
+  };
+  // Through the intro's screens to the race, as Space does.
+  for (let i = 0; i < 8 && !(await page.evaluate(STATE + '.mode === ' + MODE_RACE)); i++) {
+    await tap(go);
+    await sleep(300);
+  }
+  check('touch: Go goes through the intro to the race',
+        await page.waitFor(STATE + '.mode === ' + MODE_RACE, 10000));
+  await page.waitFor(STATE + '.raceClock >= 0', 15000);
+  await page.touch('touchStart', [{x: go.x, y: go.y, id: 3}, {x: left.x, y: left.y, id: 4}]);
+  const both = await page.waitFor(KEY_DOWN(32) + ' && ' + KEY_DOWN(1104), 3000);
+  check('touch: two thumbs hold accelerate and steer at once', both);
+  const moved = await page.waitFor(STATE + '.speed > 0.05', 10000);
+  check('touch: holding Go drives the machine', moved,
+        'speed ' + (await page.evaluate(STATE + '.speed')).toFixed(2));
+  await page.touch('touchEnd', []);
+  check('touch: lifting the thumbs lets go of both keys',
+        await page.waitFor('!' + KEY_DOWN(32) + ' && !' + KEY_DOWN(1104), 3000));
+  await page.setSize(390, 844);
+  check('touch: held upright, the page asks to turn the phone',
+        await page.waitFor('getComputedStyle(document.getElementById("portrait")).display !== "none"', 5000));
+  check('touch: turning the phone upright pauses the race', await page.waitFor(STATE + '.paused', 5000));
+}
+
+// Pages that cannot play say why.
+async function failing(url, brokenUrl, server) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
+  const browser = launch(profile, ['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const page = await openPage(browser);
+    await page.navigate(url);
+    const said = await page.waitFor('!document.getElementById("message").hidden', 90000);
+    const text = said ? await page.evaluate('document.getElementById("message").textContent') : '';
+    check('without WebGL the page says so', /WebGL/.test(text), text);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+  }
+  const profile2 = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
+  const browser2 = launch(profile2);
+  try {
+    const page = await openPage(browser2);
+    await page.navigate(brokenUrl);
+    const said = await page.waitFor('!document.getElementById("message").hidden', 90000);
+    const text = said ? await page.evaluate('document.getElementById("message").textContent') : '';
+    check('a failed download of the archive is reported', /could not be downloaded/.test(text), text);
+  } finally {
+    await browser2.close();
+    fs.rmSync(profile2, {recursive: true, force: true, maxRetries: 5});
+  }
+}
+
+// The published folder holds the page's files and nothing else.
+function published() {
+  const want = ['favicon.png', 'index.html', 'index.html.gz', 'preview.png', 'zorvane.js',
+                'zorvane.js.gz', 'zorvane.wasm', 'zorvane.wasm.gz', 'zorvane.zip'];
+  const got = fs.readdirSync(siteDir).sort();
+  check('the published folder holds only the page\'s files', got.join(' ') === want.join(' '),
+        got.join(' '));
+  const gz = ['index.html', 'zorvane.js', 'zorvane.wasm'].every(f => require('zlib')
+      .gunzipSync(fs.readFileSync(path.join(siteDir, f + '.gz')))
+      .equals(fs.readFileSync(path.join(siteDir, f))));
+  check('its .gz copies are the files compressed', gz);
 }
 
 // Frame periods of the race (ms): mean and 99th percentile.
@@ -170,25 +435,139 @@ function compareWithNative(label, picture, nativeName) {
   const file = path.join(sourceDir, 'docs', nativeName);
   if (!fs.existsSync(file)) return;
   const native = readPng(fs.readFileSync(file));
-  console.log('figure: ' + label + ' RMSE against native ' + nativeName + ': ' +
-              rmse(picture, native).toFixed(2) + ' of 255');
+  let differ = 0;
+  for (let i = 0; i < native.rgb.length; i += 3) {
+    const d = Math.max(Math.abs(picture.rgb[i] - native.rgb[i]),
+                       Math.abs(picture.rgb[i + 1] - native.rgb[i + 1]),
+                       Math.abs(picture.rgb[i + 2] - native.rgb[i + 2]));
+    if (d > 0.05 * 255) differ++;
+  }
+  console.log('figure: ' + label + ' against native ' + nativeName + ': RMSE ' +
+              rmse(picture, native).toFixed(2) + ' of 255, ' +
+              (100 * differ / (native.width * native.height)).toFixed(1) +
+              '% of pixels more than 5% off');
+}
+
+// ---- Figures (--measure): timings and bytes, never judged ------------------------
+
+// Navigation to the start screen's "Press a key" and, with the key sent at once,
+// to the first frame; with the bytes each load took over the network.
+async function loadFigures(page, label) {
+  await page.waitFor(READY, 60000);
+  await page.key(' ');
+  await page.waitFor(FIRST_FRAME, 60000);
+  const t = await page.evaluate('[page.readyMs, Module.zorvane.firstFrameMs]');
+  await sleep(500);
+  const bytes = page.received.reduce((sum, r) => sum + r.bytes, 0);
+  const archive = page.received.filter(r => r.url.endsWith('zorvane.zip'))
+                      .reduce((sum, r) => sum + r.bytes, 0);
+  console.log('figure: ' + label + ': navigation to "Press a key" ' + t[0].toFixed(0) +
+              ' ms, to the first frame ' + t[1].toFixed(0) + ' ms; ' + bytes + ' bytes over the ' +
+              'network, ' + archive + ' of them the archive');
+  page.received.length = 0;
+}
+
+// A fresh profile's first visit, a reload, and a reload after a new build of the
+// code (the code's files newer, the archive the same), served from a copy of the
+// folder.
+async function measureLoads(browser) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-site-'));
+  for (const f of fs.readdirSync(siteDir))
+    fs.copyFileSync(path.join(siteDir, f), path.join(copy, f));
+  for (const f of fs.readdirSync(siteDir)) {
+    const st = fs.statSync(path.join(siteDir, f));
+    fs.utimesSync(path.join(copy, f), st.atime, st.mtime);
+  }
+  const server = await serve(copy);
+  try {
+    const page = await openPage(browser);
+    await page.navigate('http://127.0.0.1:' + server.address().port + '/');
+    await loadFigures(page, 'first visit');
+    await page.reload();
+    await sleep(300);
+    await loadFigures(page, 'reload');
+    const later = new Date(Date.now() + 60000);
+    for (const f of ['index.html', 'zorvane.js', 'zorvane.wasm'])
+      fs.utimesSync(path.join(copy, f), later, later);
+    await page.reload();
+    await sleep(300);
+    await loadFigures(page, 'reload after a new build of the code');
+  } finally {
+    await new Promise(r => server.close(r));
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
+}
+
+// Processor time (s) of a process and all its descendants, from /proc.
+function cpuSeconds(rootPid) {
+  const parent = new Map(), ticks = new Map();
+  for (const pid of fs.readdirSync('/proc').filter(d => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(f[1]));
+      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  let sum = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+      if (p === rootPid) {
+        sum += t;
+        break;
+      }
+    }
+  }
+  return sum / 100; // USER_HZ
+}
+
+// The share of a core all of Chromium uses over ms milliseconds.
+async function cpuShare(browser, ms) {
+  const start = cpuSeconds(browser.child.pid), t0 = Date.now();
+  await sleep(ms);
+  return (cpuSeconds(browser.child.pid) - start) / ((Date.now() - t0) / 1000);
+}
+
+// Chromium's processor share while racing, against a page that draws one
+// textured quad over the window with WebGL, paced as the game's loop.
+async function measureCpu(browser, page, base) {
+  await page.keyDown(' ');
+  const racing = await cpuShare(browser, 10000);
+  await page.keyUp(' ');
+  const quadDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-quad-'));
+  fs.copyFileSync(path.join(sourceDir, 'tests', 'web', 'quad.html'), path.join(quadDir, 'index.html'));
+  const server = await serve(quadDir);
+  try {
+    await page.navigate('http://127.0.0.1:' + server.address().port + '/');
+    await page.waitFor('window.quadFrames > 30', 30000);
+    const quad = await cpuShare(browser, 10000);
+    console.log('figure: Chromium\'s processor share while racing ' + (100 * racing).toFixed(0) +
+                '% of a core, drawing one textured quad at the same pacing ' +
+                (100 * quad).toFixed(0) + '% (' + (racing / quad).toFixed(2) + ' times)');
+  } finally {
+    await new Promise(r => server.close(r));
+    fs.rmSync(quadDir, {recursive: true, force: true});
+  }
 }
 
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
+  published();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
-  const server = await serve(buildDir);
+  const server = await serve(siteDir);
+  const base = 'http://127.0.0.1:' + server.address().port + '/';
   const browser = launch(profile);
   try {
+    if (measure) await measureLoads(browser);
     const page = await openPage(browser);
-    const url = 'http://127.0.0.1:' + server.address().port + '/zorvane.html';
-    await page.navigate(url);
-    const started = await page.waitFor(FIRST_FRAME, 60000);
-    check('the page draws its first frame', started, browser.log().slice(-500));
-    if (!started) return;
+    await page.navigate(base);
+    const title = await startScreen(page, server);
+    if (!(await page.evaluate(FIRST_FRAME))) return;
     console.log('figure: page load to first frame ' +
                 (await page.evaluate('Module.zorvane.firstFrameMs')).toFixed(0) + ' ms');
-    const picture = await intro(page);
+    const picture = await intro(page, title);
     const raceShot = await race(page);
     if (measure) {
       const f = await framePeriods(page);
@@ -199,14 +578,24 @@ async function main() {
       compareWithNative('race at the countdown', raceShot,
                         'race-countdown.png');
     }
+    if (measure) await measureCpu(browser, page, base);
+    if (measure) return;
+    await pausing(page);
     const shipped = await editorDump(page);
-    await afterReload(page, shipped);
+    await filling(page);
+    await afterReload(page, server, shipped);
+    await afterTheEnd(page);
     const errors = page.consoleLines.filter(l => /exception|error|abort/i.test(l));
     check('the page reported no errors', errors.length === 0, errors.slice(0, 3).join(' | '));
+    await touching(browser, base);
   } finally {
     await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+  }
+  try {
+    await failing(base, base + 'broken/', server);
+  } finally {
     await new Promise(r => server.close(r));
-    fs.rmSync(profile, {recursive: true, force: true});
   }
 }
 
