@@ -3,12 +3,11 @@
 // and recording and replaying the ghost.
 #include "records.h"
 
+#include "bytes.h"
 #include "input.h"
 #include "platform.h"
 #include "race.h"
 #include "stage.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -77,52 +76,33 @@ void records_remove_stale_temps()
 
 // ---- The file -------------------------------------------------------------------
 
-static void records_put32(std::string* out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out->push_back(char((v >> (8 * i)) & 0xff));
-}
-
 static void records_put_float(std::string* out, float v)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    records_put32(out, bits);
-}
-
-static uint32_t records_get32(const std::string& bytes, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-    return v;
+    bytes_put32(out, bits);
 }
 
 static float records_get_float(const std::string& bytes, size_t at)
 {
-    uint32_t bits = records_get32(bytes, at);
+    uint32_t bits = bytes_get32(bytes, at);
     float v;
     std::memcpy(&v, &bits, 4);
     return v;
 }
 
-static uint32_t records_crc(const std::string& bytes, size_t length)
-{
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(length)));
-}
-
 std::string records_encode(const CourseRecords& r)
 {
     std::string out;
-    records_put32(&out, RECORDS_MAGIC);
-    records_put32(&out, RECORDS_VERSION);
-    records_put32(&out, uint32_t(r.digest));
-    records_put32(&out, uint32_t(r.digest >> 32));
+    bytes_put32(&out, RECORDS_MAGIC);
+    bytes_put32(&out, RECORDS_VERSION);
+    bytes_put32(&out, uint32_t(r.digest));
+    bytes_put32(&out, uint32_t(r.digest >> 32));
     records_put_float(&out, r.bestRace);
     records_put_float(&out, r.bestLap);
     std::string tape = r.tape.empty() ? "" : tape_encode(r.tape);
-    records_put32(&out, uint32_t(r.ghost.size()));
-    records_put32(&out, uint32_t(tape.size()));
+    bytes_put32(&out, uint32_t(r.ghost.size()));
+    bytes_put32(&out, uint32_t(tape.size()));
     for (const GhostSample& s : r.ghost) {
         const float values[SAMPLE_FLOATS] = {s.clock, s.distance, s.lateral,
                                              s.yaw,   s.bank,     s.speed};
@@ -131,15 +111,15 @@ std::string records_encode(const CourseRecords& r)
     }
     out += tape;
     std::vector<TopTime> top = records_top_of(r);
-    records_put32(&out, uint32_t(top.size()));
+    bytes_put32(&out, uint32_t(top.size()));
     for (const TopTime& t : top) {
         records_put_float(&out, t.race);
-        records_put32(&out, uint32_t(uint64_t(t.date)));
-        records_put32(&out, uint32_t(uint64_t(t.date) >> 32));
+        bytes_put32(&out, uint32_t(uint64_t(t.date)));
+        bytes_put32(&out, uint32_t(uint64_t(t.date) >> 32));
         for (float lap : t.laps)
             records_put_float(&out, lap);
     }
-    records_put32(&out, records_crc(out, out.size()));
+    bytes_put32(&out, bytes_crc(out, out.size()));
     return out;
 }
 
@@ -189,13 +169,13 @@ uint64_t records_file_digest(const std::string& bytes)
 {
     if (bytes.size() < 16)
         return 0;
-    return records_get32(bytes, 8) | uint64_t(records_get32(bytes, 12)) << 32;
+    return bytes_get32(bytes, 8) | uint64_t(bytes_get32(bytes, 12)) << 32;
 }
 
 // The tape's length from the header; version 1 has none.
 static bool records_tape_length(const std::string& bytes, uint32_t version, size_t* length)
 {
-    *length = version == 1 ? 0 : records_get32(bytes, 28);
+    *length = version == 1 ? 0 : bytes_get32(bytes, 28);
     return *length <= TAPE_MAX_BYTES;
 }
 
@@ -204,7 +184,7 @@ static bool records_top_count(const std::string& bytes, size_t topAt, size_t* co
 {
     if (bytes.size() < 8 || topAt > bytes.size() - 8)
         return false;
-    *count = records_get32(bytes, topAt);
+    *count = bytes_get32(bytes, topAt);
     return *count <= size_t(TOP_TIMES);
 }
 
@@ -220,8 +200,7 @@ static bool records_get_top(const std::string& bytes, size_t topAt, size_t count
         size_t at = topAt + 4 + i * TOP_TIME_BYTES;
         TopTime t;
         t.race = records_get_float(bytes, at);
-        t.date =
-            int64_t(records_get32(bytes, at + 4) | uint64_t(records_get32(bytes, at + 8)) << 32);
+        t.date = int64_t(bytes_get32(bytes, at + 4) | uint64_t(bytes_get32(bytes, at + 8)) << 32);
         for (int k = 0; k < 3; k++)
             t.laps[k] = records_get_float(bytes, at + 12 + 4 * k);
         bool ok = t.race > 0 && records_time_ok(t.race) && t.date >= 0 && t.date <= LATEST_DATE;
@@ -238,12 +217,12 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
 {
     if (bytes.size() < RECORDS_HEADER_BYTES + 4)
         return records_refuse(why, "too short");
-    if (records_get32(bytes, 0) != RECORDS_MAGIC)
+    if (bytes_get32(bytes, 0) != RECORDS_MAGIC)
         return records_refuse(why, "not a records file");
-    uint32_t version = records_get32(bytes, 4);
+    uint32_t version = bytes_get32(bytes, 4);
     if (version < 1 || version > RECORDS_VERSION)
         return records_refuse(why, "unknown version");
-    size_t count = records_get32(bytes, 24);
+    size_t count = bytes_get32(bytes, 24);
     if (count > GHOST_MAX_SAMPLES)
         return records_refuse(why, "too many ghost samples");
     size_t tapeLength;
@@ -256,7 +235,7 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
     size_t topBytes = version >= 3 ? 4 + topCount * TOP_TIME_BYTES : 0;
     if (bytes.size() != topAt + topBytes + 4)
         return records_refuse(why, "wrong length");
-    if (records_crc(bytes, bytes.size() - 4) != records_get32(bytes, bytes.size() - 4))
+    if (bytes_crc(bytes, bytes.size() - 4) != bytes_get32(bytes, bytes.size() - 4))
         return records_refuse(why, "checksum mismatch");
     if (records_file_digest(bytes) != digest)
         return records_refuse(why, "records of another course");

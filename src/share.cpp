@@ -3,6 +3,7 @@
 // the import, and the imported race as the second ghost.
 #include "share.h"
 
+#include "bytes.h"
 #include "courses.h"
 #include "mode.h"
 #include "platform.h"
@@ -66,25 +67,6 @@ const char* share_fault_text(ShareFault fault)
 
 // ---- The file -----------------------------------------------------------------
 
-static void share_put32(std::string* out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out->push_back(char((v >> (8 * i)) & 0xff));
-}
-
-static uint32_t share_get32(const std::string& bytes, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-    return v;
-}
-
-static uint32_t share_crc(const std::string& bytes, size_t length)
-{
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(length)));
-}
-
 static void share_put_name(std::string* out, const std::string& name)
 {
     size_t n = std::min(name.size(), SHARE_NAME_MAX);
@@ -94,33 +76,33 @@ static void share_put_name(std::string* out, const std::string& name)
 
 static void share_put_block(std::string* out, const std::string& block)
 {
-    share_put32(out, uint32_t(block.size()));
+    bytes_put32(out, uint32_t(block.size()));
     *out += block;
 }
 
 std::string share_encode(const SharedRace& r)
 {
     std::string raw;
-    share_put32(&raw, r.raceMs);
+    bytes_put32(&raw, r.raceMs);
     for (uint32_t lap : r.lapMs)
-        share_put32(&raw, lap);
+        bytes_put32(&raw, lap);
     share_put_name(&raw, r.courseName);
     share_put_name(&raw, r.driverName);
     share_put_block(&raw, r.courseText);
     share_put_block(&raw, tape_encode(r.tape));
     uLongf packed = compressBound(uLong(raw.size()));
     std::string out;
-    share_put32(&out, SHARE_MAGIC);
-    share_put32(&out, SHARE_FILE_VERSION);
-    share_put32(&out, uint32_t(raw.size()));
-    share_put32(&out, 0); // the packed length, once known
+    bytes_put32(&out, SHARE_MAGIC);
+    bytes_put32(&out, SHARE_FILE_VERSION);
+    bytes_put32(&out, uint32_t(raw.size()));
+    bytes_put32(&out, 0); // the packed length, once known
     out.resize(SHARE_HEADER_BYTES + packed);
     compress2(reinterpret_cast<Bytef*>(&out[SHARE_HEADER_BYTES]), &packed,
               reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), Z_BEST_COMPRESSION);
     out.resize(SHARE_HEADER_BYTES + packed);
     for (int i = 0; i < 4; i++)
         out[12 + i] = char((packed >> (8 * i)) & 0xff);
-    share_put32(&out, share_crc(out, out.size()));
+    bytes_put32(&out, bytes_crc(out, out.size()));
     return out;
 }
 
@@ -132,7 +114,7 @@ struct ShareReader {
     {
         if (raw.size() - at < 4)
             return false;
-        *v = share_get32(raw, at);
+        *v = bytes_get32(raw, at);
         at += 4;
         return true;
     }
@@ -183,7 +165,7 @@ static ShareFault share_read_fields(const std::string& raw, SharedRace* r, std::
     whole = whole && in.name(&r->courseName) && in.name(&r->driverName);
     uint32_t courseLength = 0;
     if (whole && raw.size() - in.at >= 4 &&
-        (courseLength = share_get32(raw, in.at)) > SHARE_COURSE_MAX_BYTES)
+        (courseLength = bytes_get32(raw, in.at)) > SHARE_COURSE_MAX_BYTES)
         return SHARE_BAD_FIELD;
     whole = whole && in.block(SHARE_COURSE_MAX_BYTES, &r->courseText);
     whole = whole && in.block(TAPE_MAX_BYTES, tape);
@@ -198,23 +180,23 @@ static ShareFault share_read_fields(const std::string& raw, SharedRace* r, std::
 // The header and checksum; the raw fields inflated into *raw.
 static ShareFault share_unpack(const std::string& bytes, std::string* raw)
 {
-    if (bytes.size() >= 4 && share_get32(bytes, 0) != SHARE_MAGIC)
+    if (bytes.size() >= 4 && bytes_get32(bytes, 0) != SHARE_MAGIC)
         return SHARE_NOT_A_RACE;
     if (bytes.size() < SHARE_HEADER_BYTES + 4)
         return SHARE_CUT_SHORT;
     if (bytes.size() > SHARE_MAX_BYTES)
         return SHARE_TOO_LARGE;
-    if (share_get32(bytes, 4) != SHARE_FILE_VERSION)
+    if (bytes_get32(bytes, 4) != SHARE_FILE_VERSION)
         return SHARE_VERSION;
     // The lengths before the checksum: a file cut short is told as such.
-    size_t packed = share_get32(bytes, 12);
+    size_t packed = bytes_get32(bytes, 12);
     if (packed > SHARE_MAX_BYTES || bytes.size() < SHARE_HEADER_BYTES + packed + 4)
         return SHARE_CUT_SHORT;
     if (bytes.size() > SHARE_HEADER_BYTES + packed + 4)
         return SHARE_BAD_FIELD;
-    if (share_crc(bytes, bytes.size() - 4) != share_get32(bytes, bytes.size() - 4))
+    if (bytes_crc(bytes, bytes.size() - 4) != bytes_get32(bytes, bytes.size() - 4))
         return SHARE_CHECKSUM;
-    size_t rawLength = share_get32(bytes, 8);
+    size_t rawLength = bytes_get32(bytes, 8);
     if (rawLength > SHARE_MAX_RAW_BYTES)
         return SHARE_BAD_FIELD;
     raw->assign(rawLength, '\0');

@@ -4,6 +4,7 @@
 #include "tape.h"
 
 #include "assets/sound.h"
+#include "bytes.h"
 #include "mode.h"
 #include "platform.h"
 #include "records.h"
@@ -47,20 +48,6 @@ Controls tape_controls(const TapeStep& s)
 
 // ---- Encoding -----------------------------------------------------------------
 
-static void tape_put32(std::string* out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out->push_back(char((v >> (8 * i)) & 0xff));
-}
-
-static uint32_t tape_get32(const std::string& bytes, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-    return v;
-}
-
 static uint32_t tape_float_bits(float v)
 {
     uint32_t bits;
@@ -87,17 +74,12 @@ static void tape_put_run(std::string* raw, const TapeStep& prev, const TapeStep&
     if (tag & CHANGED_BUTTONS)
         raw->push_back(char(s.held | s.pressed << 4));
     if (tag & CHANGED_STEER)
-        tape_put32(raw, tape_float_bits(s.steer));
+        bytes_put32(raw, tape_float_bits(s.steer));
     if (tag & CHANGED_PITCH)
-        tape_put32(raw, tape_float_bits(s.pitch));
+        bytes_put32(raw, tape_float_bits(s.pitch));
     for (; length >= 0x80; length >>= 7)
         raw->push_back(char(0x80 | (length & 0x7f)));
     raw->push_back(char(length));
-}
-
-static uint32_t tape_crc(const std::string& bytes, size_t length)
-{
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(length)));
 }
 
 static bool tape_same_step(const TapeStep& a, const TapeStep& b)
@@ -120,14 +102,14 @@ std::string tape_encode(const std::vector<TapeStep>& steps)
     }
     uLongf packedLength = compressBound(uLong(raw.size()));
     std::string out;
-    tape_put32(&out, TAPE_VERSION);
-    tape_put32(&out, uint32_t(steps.size()));
-    tape_put32(&out, uint32_t(raw.size()));
+    bytes_put32(&out, TAPE_VERSION);
+    bytes_put32(&out, uint32_t(steps.size()));
+    bytes_put32(&out, uint32_t(raw.size()));
     out.resize(TAPE_HEADER_BYTES + packedLength);
     compress2(reinterpret_cast<Bytef*>(&out[TAPE_HEADER_BYTES]), &packedLength,
               reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), Z_BEST_COMPRESSION);
     out.resize(TAPE_HEADER_BYTES + packedLength);
-    tape_put32(&out, tape_crc(out, out.size()));
+    bytes_put32(&out, bytes_crc(out, out.size()));
     return out;
 }
 
@@ -153,7 +135,7 @@ struct TapeReader {
     {
         if (raw.size() - at < 4)
             return false;
-        uint32_t bits = tape_get32(raw, at);
+        uint32_t bits = bytes_get32(raw, at);
         at += 4;
         std::memcpy(v, &bits, 4);
         return *v >= -1 && *v <= 1; // false for NaN too
@@ -207,12 +189,12 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
         return tape_refuse(why, "too short");
     if (bytes.size() > TAPE_MAX_BYTES)
         return tape_refuse(why, "too long");
-    if (tape_crc(bytes, bytes.size() - 4) != tape_get32(bytes, bytes.size() - 4))
+    if (bytes_crc(bytes, bytes.size() - 4) != bytes_get32(bytes, bytes.size() - 4))
         return tape_refuse(why, "checksum mismatch");
-    if (tape_get32(bytes, 0) != TAPE_VERSION)
+    if (bytes_get32(bytes, 0) != TAPE_VERSION)
         return tape_refuse(why, "unknown version");
-    size_t updates = tape_get32(bytes, 4);
-    size_t rawLength = tape_get32(bytes, 8);
+    size_t updates = bytes_get32(bytes, 4);
+    size_t rawLength = bytes_get32(bytes, 8);
     if (updates > TAPE_MAX_UPDATES || rawLength > TAPE_MAX_RAW_BYTES)
         return tape_refuse(why, "too long");
     std::string raw(rawLength, '\0');
