@@ -79,12 +79,16 @@ e2e_key c
 e2e_wait_mode editor
 bright "editor shows the tool name at the top" "$(shot editor 310 0 360 12)"
 e2e_choose_tool Up 2
-e2e_key c
+# Dump's message lasts two seconds of game time: photographed while C is still
+# held, since a loaded machine can take longer than that over the checks below.
+e2e_key_down c
+dumped=$(shot dumped 14 452 220 470)
+e2e_key_up c
 [ -f "$E2E_DIR/work/data/stg1.txt" ] || e2e_fail "Dump wrote no data/stg1.txt"
 cmp -s "$E2E_DIR/work/data/stg1.txt" "$SOURCE/data/stg1.txt" ||
     e2e_fail "the dumped course differs from the shipped one"
 echo "ok: Dump wrote the course into the working directory's data/"
-bright "Dump shows its message at the bottom left" "$(shot dumped 14 452 220 470)"
+bright "Dump shows its message at the bottom left" "$dumped"
 # "Dumped..." ends before where "Dump failed!" goes on (e2e_faults checks that).
 within "Dump's message is the short one" "$(shot dumped 112 452 136 470)" 0 10
 
