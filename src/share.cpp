@@ -464,21 +464,23 @@ bool share_course_to_send(int index, SharedRace* out)
 {
     if (index < 0 || index >= int(courses.list.size()) || !courses.list[index].digest)
         return false;
-    const Course& c = courses.list[index];
+    const uint64_t digest = courses.list[index].digest;
+    const std::string name = courses.list[index].name.substr(0, SHARE_NAME_MAX);
     // The course raced has its records in memory, fresher than its file.
     CourseRecords best{};
     bool missing = false;
-    if (records.loaded && records.course.digest == c.digest)
+    if (records.loaded && records.course.digest == digest)
         best = records.course;
-    else if (!records_read(c.digest, &best, &missing, nullptr))
+    else if (!records_read(digest, &best, &missing, nullptr))
         return false;
+    // Its file is read again: points changed since it was listed are not the
+    // ones the best race was driven on.
     std::string text;
     if (best.tape.empty() || !courses_text(index, &text, nullptr))
         return false;
     Stage saved = stage;
     stage_parse(text.c_str(), text.size());
-    bool made = records_digest() == c.digest &&
-                share_make_race(c.name.substr(0, SHARE_NAME_MAX), best.tape, out);
+    bool made = records_digest() == digest && share_make_race(name, best.tape, out);
     stage = std::move(saved);
     return made;
 }

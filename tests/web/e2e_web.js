@@ -420,7 +420,8 @@ const NOTE_SHOWN = '!document.getElementById("race-note").hidden';
 // A page opened with a link that carries a race exported natively starts
 // straight into that race, its ghost and its time to beat there; a damaged link
 // that follows is refused with its reason, the race going on as it was; a race
-// file chosen on the page is taken as the link is. E then offers the player's
+// file chosen on the page is taken as the link is, and one too large dropped on
+// it refused. E then offers the player's
 // own best (a native race's records, planted) as a download and a link, and the
 // native game finds that the downloaded file replays to its time.
 async function sentRaces(url) {
@@ -477,6 +478,19 @@ async function sentRaces(url) {
     const chosen = await page.evaluate('Module.zorvane.lastImport');
     check('sent: it is taken as the link was',
           chosen.taken && await page.evaluate(STATE + '.sentGhost'), chosen.text);
+
+    // Dropped on the page, a file larger than any race file: the page hands the
+    // game no more than a byte past the bound, and the game says why it refuses.
+    await page.evaluate('(() => { const t = new DataTransfer(); t.items.add(new File(' +
+        '[new Uint8Array(Module._shell_web_race_max_bytes() + 4096)], "huge.zvrace")); ' +
+        'document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, cancelable: true})); })()');
+    check('sent: a file dropped on the page is answered',
+          await page.waitFor('Module.zorvane.imports > 3', 10000));
+    const huge = await page.evaluate(NOTE);
+    check('sent: one larger than a race file is refused as too large',
+          huge === 'The race is refused: this race file is too large.', huge);
+    check('sent: the page hands over a byte past the bound at most', await page.evaluate(
+        'FS.stat("/home/web_user/sent/huge.zvrace").size === Module._shell_web_race_max_bytes() + 1'));
 
     if (!records) {
       console.log('not judged: an export from the page (no native records to plant)');
