@@ -45,7 +45,14 @@ void shell_toggle_ghost();
 void shell_toggle_minimap();
 // Shows or hides the key table; in a race, showing it pauses.
 void shell_toggle_table();
-// ---- A race handed over while the game runs (the browser's page) -------------------
+// What the last of M, G and N did ("Sound off", "Ghost on", "Minimap off", or
+// "No sound device" when M has nothing to silence) for a moment after it, else null.
+const char* shell_notice();
+// What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
+// to resume" in the browser).
+std::string shell_resume_text();
+
+// ---- A race handed over while the game runs (the browser's page) --------------
 // Keeps a race to import between frames: a link ("#race=...") or a race file's
 // path; a later one replaces one not yet taken.
 void shell_queue_import(const std::string& what, bool isLink);
@@ -53,10 +60,3 @@ void shell_queue_import(const std::string& what, bool isLink);
 // true when one was taken, the list, the key table and the pause then closed and
 // its course chosen for the race the caller enters. Refused, nothing changes.
 bool shell_take_import();
-
-// What the last of M, G and N did ("Sound off", "Ghost on", "Minimap off", or
-// "No sound device" when M has nothing to silence) for a moment after it, else null.
-const char* shell_notice();
-// What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
-// to resume" in the browser).
-std::string shell_resume_text();
