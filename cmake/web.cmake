@@ -44,7 +44,7 @@ set_target_properties(zorvane PROPERTIES SUFFIX ".html")
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 target_link_options(zorvane PRIVATE
   -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0
-  -lidbfs.js -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main,_malloc
+  -lidbfs.js -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=callMain,ccall,UTF8ToString --shell-file ${WEB_DIR}/shell.html --pre-js ${WEB_DIR}/pre.js
   --js-library ${WEB_DIR}/library.js)
 set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS

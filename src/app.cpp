@@ -18,6 +18,7 @@
 #include "render/sparks.h"
 #include "render/view.h"
 #include "settings.h"
+#include "share.h"
 #include "shell.h"
 #include "stage.h"
 
@@ -194,6 +195,13 @@ void app_report_frame()
     std::fflush(reportFile);
 }
 
+// A race handed over while the game runs is raced at once, from its countdown.
+static void app_take_import()
+{
+    if (shell_take_import())
+        app_change_mode(MODE_CHANGE_NEW_COURSE);
+}
+
 #ifdef __EMSCRIPTEN__
 static bool app_drain_events();
 
@@ -204,16 +212,19 @@ static bool app_browser_frame()
 {
     if (app_drain_events())
         return false;
+    app_take_import();
     app_update_caption();
     app_frame_step();
-    platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused);
+    platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused,
+                        share_active() && share.ghostShown);
     return true;
 }
 #endif
 
 int app_start(bool raceFirst)
 {
-    app_init(raceFirst);
+    // The page hands over the race in its link before the game starts.
+    app_init(shell_take_import() || raceFirst);
 #ifdef __EMSCRIPTEN__
     platform_web_run(app_browser_frame);
 #endif
@@ -267,6 +278,7 @@ void app_main_loop()
         Uint32 start = platform_ticks();
         if (app_drain_events())
             return;
+        app_take_import();
         app_update_caption();
         // Frames start at least a step apart on the turn's own tick: each runs an
         // update at least.

@@ -6,6 +6,8 @@
 #include "assets/sound.h"
 #include "courses.h"
 #include "input.h"
+#include "keys.h"
+#include "share.h"
 #include "shell.h"
 
 #include <algorithm>
@@ -149,6 +151,14 @@ static void course_list_ask_delete()
     courseList.message = "Delete " + c.name + " and its records? Delete again to do so";
 }
 
+// E sends the best race of the course chosen; the list says where it went, or
+// why not.
+static void course_list_export()
+{
+    share_export_course(courseList.selected);
+    courseList.message = share.notice;
+}
+
 bool course_list_handle_event(const SDL_Event& event)
 {
     if (!courseList.shown || event.type != SDL_KEYDOWN)
@@ -162,6 +172,10 @@ bool course_list_handle_event(const SDL_Event& event)
     courseList.deleting = 0;
     if (deleting)
         courseList.message.clear();
+    if (keys_action(key.sym, key.mod) == GAME_KEY_EXPORT) {
+        course_list_export();
+        return true;
+    }
     switch (key.sym) {
     case SDLK_ESCAPE:
     case SDLK_TAB:

@@ -52,8 +52,9 @@ void course_list_toggle();
 
 // ---- Keys and updates ---------------------------------------------------------
 // While the list is shown, its own keys: Escape (and Tab) close it, F2 renames
-// and Delete deletes a course of the player's, and every key while a name is
-// typed. False for any other event.
+// and Delete deletes a course of the player's, every key while a name is typed,
+// and E, which exports the best race of the course chosen (share.h). False
+// for any other event.
 bool course_list_handle_event(const SDL_Event& event);
 // One update while shown, instead of the mode's: Up and Down choose, Space races
 // the course chosen and C opens it in the editor (the mode change asked for).

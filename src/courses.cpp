@@ -363,6 +363,36 @@ static void courses_remember(const Course& c)
     });
 }
 
+static std::string courses_shipped_text(const Course& c)
+{
+    unzFile archive = archive_open();
+    unsigned long length = 0;
+    char* data = archive_read_required(archive, c.member.c_str(), &length);
+    archive_close(archive);
+    std::string text(data, length);
+    std::free(data);
+    return text;
+}
+
+// A player course is read afresh: its file may have changed since the list was.
+bool courses_text(int index, std::string* text, std::string* why)
+{
+    if (index < 0 || index >= int(courses.list.size()))
+        return courses_refuse(why, "no such course");
+    Course& c = courses.list[index];
+    if (c.kind == COURSE_SHIPPED) {
+        *text = courses_shipped_text(c);
+        return true;
+    }
+    Course fresh = courses_read_player(c.name);
+    c = fresh;
+    if (!c.damage.empty())
+        return courses_refuse(why, c.damage);
+    text->clear();
+    platform_read_file(c.member, STAGE_FILE_MAX_BYTES, text);
+    return true;
+}
+
 bool courses_select(int index, std::string* why)
 {
     if (index < 0 || index >= int(courses.list.size()))
@@ -371,21 +401,12 @@ bool courses_select(int index, std::string* why)
     std::string text;
     if (c.kind == COURSE_SHIPPED) {
         // The first course stays the built-in one the stage reads itself.
-        if (c.member != FIRST_MEMBER) {
-            unzFile archive = archive_open();
-            unsigned long length = 0;
-            char* data = archive_read_required(archive, c.member.c_str(), &length);
-            archive_close(archive);
-            text.assign(data, length);
-            std::free(data);
-        }
+        if (c.member != FIRST_MEMBER)
+            text = courses_shipped_text(c);
         stage_use_course(text, courses.sourceTree ? "data/" + c.member : "", "");
     } else {
-        Course fresh = courses_read_player(c.name);
-        c = fresh;
-        if (!c.damage.empty())
-            return courses_refuse(why, c.damage);
-        platform_read_file(c.member, STAGE_FILE_MAX_BYTES, &text);
+        if (!courses_text(index, &text, why))
+            return false;
         stage_use_course(text, c.member, courses.folder);
     }
     courses.current = index;

@@ -89,6 +89,9 @@ void courses_remove_stale_temps();
 // (loaded at the next race entry), Dump's target set, remembered as the last
 // course (written off the frame). False, with the reason, for a damaged one.
 bool courses_select(int index, std::string* why);
+// The text of course index's file (a shipped one's archive member); false, with
+// the reason, for a damaged one.
+bool courses_text(int index, std::string* text, std::string* why);
 // The index of the course with this digest, -1 for none.
 int courses_find_by_digest(uint64_t digest);
 // The medal a race time earns on a course; MEDAL_NONE for no targets or no time.

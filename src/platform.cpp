@@ -149,6 +149,11 @@ std::string platform_download_dir()
     return home;
 }
 
+#ifndef __EMSCRIPTEN__
+void platform_offer_file(const std::string&, const std::string&) {}
+void platform_import_done(bool, const std::string&) {}
+#endif
+
 bool platform_make_dirs(const std::string& path)
 {
     if (path.empty())

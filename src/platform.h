@@ -46,6 +46,14 @@ std::string platform_config_dir();
 // Where files for the player to take away go: $XDG_DOWNLOAD_DIR, else the one
 // user-dirs.dirs in the config home names, else HOME; empty when none is known.
 std::string platform_download_dir();
+// Offers a file written for the player to take away: the browser's page offers
+// it as a download, with link (a fragment that carries it, "race=...") to copy;
+// natively nothing, the file being already where the player looks.
+void platform_offer_file(const std::string& path, const std::string& link);
+// Tells the browser's page how a race it handed over (a link, a file) went:
+// taken, or refused with text its one-line reason; natively nothing, stderr
+// having said it.
+void platform_import_done(bool taken, const std::string& text);
 // Creates a folder and any missing parents (new ones mode 0700); true when it
 // exists as a folder afterwards.
 bool platform_make_dirs(const std::string& path);

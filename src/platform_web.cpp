@@ -31,7 +31,8 @@ void platform_web_run(bool (*frame)())
     emscripten_exit_with_live_runtime();
 }
 
-void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused)
+void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused,
+                         bool sentGhost)
 {
     EM_ASM(
         {
@@ -41,8 +42,20 @@ void platform_web_report(int mode, float raceClock, float introClock, float spee
             state.introClock = $2;
             state.speed = $3;
             state.paused = !!$4;
+            state.sentGhost = !!$5;
         },
-        mode, raceClock, introClock, speed, paused);
+        mode, raceClock, introClock, speed, paused, sentGhost);
+}
+
+void platform_offer_file(const std::string& path, const std::string& link)
+{
+    EM_ASM({ Module.zorvane.offer(UTF8ToString($0), UTF8ToString($1)); }, path.c_str(),
+           link.c_str());
+}
+
+void platform_import_done(bool taken, const std::string& text)
+{
+    EM_ASM({ Module.zorvane.imported(!!$0, UTF8ToString($1)); }, taken, text.c_str());
 }
 
 // The archive is a file of its own beside the page, so that the browser keeps it

@@ -432,18 +432,15 @@ static bool share_time_race(SharedRace* r)
     return share_times_ok(*r);
 }
 
-bool share_race_to_send(SharedRace* out)
+// A race of the course in memory with this tape, timed here.
+static bool share_make_race(const std::string& courseName, const std::vector<TapeStep>& tape,
+                            SharedRace* out)
 {
-    const std::vector<TapeStep>* tape = nullptr;
-    if (gameMode == GAME_MODE_RACE && race.finished && records.closed && !records.tape.empty())
-        tape = &records.tape;
-    else if (!records.course.tape.empty() && records.course.digest == records_digest())
-        tape = &records.course.tape;
-    if (!tape || tape->size() > TAPE_MAX_UPDATES)
+    if (tape.empty() || tape.size() > TAPE_MAX_UPDATES)
         return false;
     // --name, else the name prefs.conf keeps.
     std::string driver = settings.driverName.empty() ? prefs.driverName : settings.driverName;
-    SharedRace r{share_course_name(), driver, share_course_text(), 0, {}, *tape};
+    SharedRace r{courseName, driver, share_course_text(), 0, {}, tape};
     r.driverName = r.driverName.substr(0, SHARE_NAME_MAX);
     if (!share_name_ok(r.driverName, 0))
         r.driverName.clear();
@@ -452,6 +449,40 @@ bool share_race_to_send(SharedRace* out)
         return false;
     *out = std::move(r);
     return true;
+}
+
+bool share_race_to_send(SharedRace* out)
+{
+    if (gameMode == GAME_MODE_RACE && race.finished && records.closed && !records.tape.empty())
+        return share_make_race(share_course_name(), records.tape, out);
+    if (records.course.digest == records_digest())
+        return share_make_race(share_course_name(), records.course.tape, out);
+    return false;
+}
+
+bool share_course_to_send(int index, SharedRace* out)
+{
+    if (index < 0 || index >= int(courses.list.size()) || !courses.list[index].digest)
+        return false;
+    const uint64_t digest = courses.list[index].digest;
+    const std::string name = courses.list[index].name.substr(0, SHARE_NAME_MAX);
+    // The course raced has its records in memory, fresher than its file.
+    CourseRecords best{};
+    bool missing = false;
+    if (records.loaded && records.course.digest == digest)
+        best = records.course;
+    else if (!records_read(digest, &best, &missing, nullptr))
+        return false;
+    // Its file is read again: points changed since it was listed are not the
+    // ones the best race was driven on.
+    std::string text;
+    if (best.tape.empty() || !courses_text(index, &text, nullptr))
+        return false;
+    Stage saved = stage;
+    stage_parse(text.c_str(), text.size());
+    bool made = records_digest() == digest && share_make_race(name, best.tape, out);
+    stage = std::move(saved);
+    return made;
 }
 
 std::string share_file_name(const SharedRace& r)
@@ -482,11 +513,26 @@ void share_export()
         share_say("No finished race to export");
         return;
     }
+    share_export_race(r);
+}
+
+bool share_export_course(int index)
+{
+    SharedRace r;
+    if (!share_course_to_send(index, &r)) {
+        share_say("No race of this course to send");
+        return false;
+    }
+    return share_export_race(r);
+}
+
+bool share_export_race(const SharedRace& r)
+{
     std::string dir = platform_download_dir();
     if (dir.empty()) {
         share_say("No folder to export to");
         std::fprintf(stderr, "zorvane: cannot export the race: HOME is unset\n");
-        return;
+        return false;
     }
     std::string path = dir + "/" + share_file_name(r);
     std::string bytes = share_encode(r);
@@ -496,12 +542,14 @@ void share_export()
         std::string why;
         if (platform_write_file(path, bytes.data(), bytes.size(), &why)) {
             std::fprintf(stderr, "zorvane: race exported to %s\n", path.c_str());
+            platform_offer_file(path, SHARE_LINK_KEY + share_base64url(bytes));
             return;
         }
         shareExportFailed = 1;
         std::fprintf(stderr, "zorvane: could not export the race to %s: %s\n", path.c_str(),
                      why.c_str());
     });
+    return true;
 }
 
 // ---- Import -------------------------------------------------------------------

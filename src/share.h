@@ -118,11 +118,20 @@ bool share_is_race_path(const std::string& path);
 // on the course in memory, as a race file; false when there is neither or the
 // course's text is over SHARE_COURSE_MAX_BYTES.
 bool share_race_to_send(SharedRace* out);
+// The best race of listed course index (its points read as a race reads them),
+// as a race file; false when it has none, is damaged or is too large to send.
+bool share_course_to_send(int index, SharedRace* out);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
 // Writes the race into the download folder (platform_download_dir), off the
 // frame; the path, or why it failed, goes to stderr and to share.notice.
 void share_export();
+// The same for the best race of listed course index ("No race of this course to
+// send" when there is none); false when nothing is written.
+bool share_export_course(int index);
+// Writes r so, and offers it to take away where the platform does (the
+// browser's page, with its link); false when there is no folder.
+bool share_export_race(const SharedRace& r);
 
 // ---- Import -------------------------------------------------------------------
 // Reads, decodes and checks a race file; the fault, with nothing changed, else

@@ -16,6 +16,8 @@
 #include "records.h"
 #include "share.h"
 
+#include <cstdio>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -146,6 +148,42 @@ static bool shell_key(const SDL_keysym& key)
     }
 }
 
+void shell_queue_import(const std::string& what, bool isLink)
+{
+    shell.importQueued = 1;
+    shell.importIsLink = isLink;
+    shell.importWhat = what;
+}
+
+// What the page says of a race taken: whose, on which course, the time to beat.
+static std::string shell_taken_text()
+{
+    const SharedRace& r = share.race;
+    char time[32];
+    std::snprintf(time, sizeof time, "%u'%02u\"%03u", r.raceMs / 60000, r.raceMs / 1000 % 60,
+                  r.raceMs % 1000);
+    return (r.driverName.empty() ? std::string("A") : r.driverName + "'s") + " race on " +
+           r.courseName + ": " + time + " to beat";
+}
+
+bool shell_take_import()
+{
+    if (!shell.importQueued)
+        return false;
+    shell.importQueued = 0;
+    std::string what;
+    what.swap(shell.importWhat);
+    ShareFault fault = shell.importIsLink ? share_import_link(what) : share_import_file(what);
+    platform_import_done(fault == SHARE_OK,
+                         fault == SHARE_OK ? shell_taken_text() : share_fault_text(fault));
+    if (fault != SHARE_OK)
+        return false;
+    course_list_close();
+    shell.tableShown = 0;
+    shell_set_paused(false);
+    return true;
+}
+
 void shell_focus_lost()
 {
     shell_set_paused(true);
@@ -189,6 +227,25 @@ bool shell_handle_event(const SDL_Event& event)
 extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_focus_lost()
 {
     shell_focus_lost();
+}
+
+// A race the page hands over, taken between frames (shell_take_import): the
+// link in the page's address, or a race file it wrote into the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_import_link(const char* link)
+{
+    shell_queue_import(link, true);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_import_file(const char* path)
+{
+    shell_queue_import(path, false);
+}
+
+// The most bytes of a race file the page hands over: a larger one is cut there,
+// and the game says it is too large.
+extern "C" EMSCRIPTEN_KEEPALIVE double shell_web_race_max_bytes()
+{
+    return double(SHARE_MAX_BYTES);
 }
 
 // The key table for the page's start screen: a row per line, its four cells

@@ -11,12 +11,15 @@
 
 // ---- State --------------------------------------------------------------------
 struct ShellState {
-    int32_t paused;        // 1 while the race stands still: no input, no update
-    int32_t pausedByTable; // 1 when opening the key table paused it: closing resumes
-    int32_t tableShown;    // 1 while the key table covers the screen
-    int32_t silent;        // 1 while M has every sound and the music at no volume
-    Uint32 noticeUntil;    // ms of platform_ticks until which the notice shows
-    const char* notice;    // "Sound off", "Ghost on", ...: what the last switch did
+    int32_t paused;         // 1 while the race stands still: no input, no update
+    int32_t pausedByTable;  // 1 when opening the key table paused it: closing resumes
+    int32_t tableShown;     // 1 while the key table covers the screen
+    int32_t silent;         // 1 while M has every sound and the music at no volume
+    Uint32 noticeUntil;     // ms of platform_ticks until which the notice shows
+    const char* notice;     // "Sound off", "Ghost on", ...: what the last switch did
+    int32_t importQueued;   // 1 while a race handed over waits for the next frame
+    int32_t importIsLink;   // 1: importWhat is a link; 0: a race file's path
+    std::string importWhat; // the link or the path
 };
 extern ShellState shell;
 
@@ -48,3 +51,12 @@ const char* shell_notice();
 // What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
 // to resume" in the browser).
 std::string shell_resume_text();
+
+// ---- A race handed over while the game runs (the browser's page) --------------
+// Keeps a race to import between frames: a link ("#race=...") or a race file's
+// path; a later one replaces one not yet taken.
+void shell_queue_import(const std::string& what, bool isLink);
+// Imports the race queued, if any (said on stderr, on screen and to the page):
+// true when one was taken, the list, the key table and the pause then closed and
+// its course chosen for the race the caller enters. Refused, nothing changes.
+bool shell_take_import();

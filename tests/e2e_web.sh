@@ -3,7 +3,8 @@
 # The published browser page (build-web/site) in headless Chromium
 # (tests/web/e2e_web.js): start screen, intro, countdown, driving, pausing, the
 # picture filling the window, the editor's Dump kept across a page reload, touch
-# controls, and the pages that cannot play. Installs Chromium when missing.
+# controls, races sent by link and file and one sent back to the native game, and
+# the pages that cannot play. Installs Chromium when missing.
 # Skipped (exit 77) when scripts/web.sh has not built build-web/site.
 # Usage: e2e_web.sh ZORVANE_EXECUTABLE SOURCE_DIR TEST_TOOLS_DIR
 set -u
@@ -19,5 +20,13 @@ fi
 OUT=$(mktemp -d)
 trap '[ -n "${E2E_KEEP:-}" ] || rm -rf "$OUT"' EXIT
 echo "pictures in $OUT/shots"
+# The player's own best to send from the page: a native race's records, which
+# the page is given before the game starts.
+if [ -x "$3/race_finish" ] &&
+    XDG_DATA_HOME="$OUT/native" HOME="$OUT/home" "$3/race_finish" >/dev/null 2>&1; then
+    ZORVANE_WEB_RECORDS=$(ls "$OUT"/native/zorvane/records-*.bin 2>/dev/null | head -n1)
+    export ZORVANE_WEB_RECORDS
+fi
+export ZORVANE_NATIVE="$1"
 # A private home: Chromium writes its caches there.
 HOME="$OUT/home" timeout 600 node "$SOURCE/tests/web/e2e_web.js" "$SITE" "$SOURCE" "$OUT/shots"

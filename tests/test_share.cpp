@@ -6,6 +6,7 @@
 #include "share.h"
 
 #include "app.h"
+#include "course_list.h"
 #include "courses.h"
 #include "input.h"
 #include "mode.h"
@@ -13,6 +14,7 @@
 #include "race.h"
 #include "records.h"
 #include "settings.h"
+#include "shell.h"
 #include "stage.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +480,120 @@ TEST_F(Share, TheDownloadFolderIsTheOneThePlayerNamed)
     unsetenv("XDG_DOWNLOAD_DIR");
     unsetenv("HOME");
     EXPECT_EQ(platform_download_dir(), "");
+}
+
+namespace
+{
+
+// E pressed in the list of courses.
+void press_export_in_list()
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_e;
+    ASSERT_TRUE(course_list_handle_event(e));
+}
+
+} // namespace
+
+// The list sends the best race of the course chosen, whichever course is in
+// memory, and says why when there is none; the course raced stays as it was.
+TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
+{
+    drive_to_finish(); // records of this home's first course, with its tape
+    SharedRace best;
+    ASSERT_TRUE(share_race_to_send(&best));
+    const int first = courses_find_by_digest(records_digest());
+    ASSERT_GE(first, 0);
+    ASSERT_GE(courses.list.size(), 2u);
+    const int other = first == 0 ? 1 : 0;
+    ASSERT_TRUE(courses_select(other, nullptr));
+    stage_load_course();
+    ASSERT_TRUE(race_enter());
+    gameMode = GAME_MODE_RACE;
+    const uint64_t raced = records_digest();
+    struct Case {
+        int index;
+        bool sent;
+        const char* notice; // its start
+    };
+    const Case cases[] = {
+        {first, true, "Exported to "},
+        {other, false, "No race of this course to send"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(courses.list[c.index].name);
+        std::string before = folder_listing(home);
+        course_list_open();
+        courseList.selected = c.index;
+        press_export_in_list();
+        platform_finish_off_frame();
+        EXPECT_EQ(courseList.message.rfind(c.notice, 0), 0u) << courseList.message;
+        EXPECT_EQ(records_digest(), raced) << "the course in memory stays";
+        EXPECT_TRUE(courseList.shown) << "the list stays open";
+        course_list_close();
+        SharedRace r;
+        ASSERT_EQ(share_course_to_send(c.index, &r), c.sent);
+        if (!c.sent) {
+            EXPECT_EQ(folder_listing(home), before) << "nothing written";
+            continue;
+        }
+        std::string path = home + "/" + share_file_name(r);
+        EXPECT_NE(courseList.message.find(share_file_name(r)), std::string::npos);
+        SharedRace written;
+        ASSERT_EQ(share_decode(read_all(path), &written), SHARE_OK) << path;
+        EXPECT_EQ(share_check(written), SHARE_OK) << "it replays to its time on its own course";
+        EXPECT_EQ(written.raceMs, best.raceMs);
+        EXPECT_EQ(written.courseText, best.courseText);
+        EXPECT_EQ(written.courseName, courses.list[first].name);
+    }
+}
+
+// The browser's page hands races over while the game runs: each waits for the
+// frame boundary, where a good one closes what covers the race and a refused
+// one changes nothing.
+TEST_F(Share, ARaceHandedOverIsTakenAtTheNextFrame)
+{
+    const SharedRace& good = driven_race();
+    const std::string file = home + "/sent.zvrace", large = home + "/large.zvrace";
+    write_all(file, share_encode(good));
+    // The page cuts a larger file one byte over the bound.
+    write_all(large, std::string(SHARE_MAX_BYTES + 1, 'x'));
+    std::string link = share_link_encode(good);
+    struct Case {
+        const char* what;
+        std::string queued; // "" for nothing queued
+        bool isLink;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", "", true, false},
+        {"a link", "https://example.org/#" + link, true, true},
+        {"a cut link", "#" + link.substr(0, link.size() - 7), true, false},
+        {"a race file", file, false, true},
+        {"a race file over the bound", large, false, false},
+    };
+    gameMode = GAME_MODE_RACE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        share_reset();
+        ASSERT_TRUE(courses_select(1, nullptr));
+        const int current = courses.current;
+        course_list_open();
+        shell.paused = 1;
+        if (!c.queued.empty())
+            shell_queue_import(c.queued, c.isLink);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shell_take_import(), c.taken);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(shell_take_import()) << "taken once";
+        EXPECT_EQ(bool(share.loaded), c.taken);
+        EXPECT_EQ(courses.current != current, c.taken) << "the sent race's course chosen";
+        EXPECT_EQ(bool(courseList.shown), !c.taken);
+        EXPECT_EQ(bool(shell.paused), !c.taken);
+        course_list_close();
+        shell.paused = 0;
+    }
 }
 
 // The course a race file carries is the one raced, to the bit, whatever its points.

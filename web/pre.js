@@ -8,7 +8,11 @@ var zorvane = {
   saves: 0, // completed saves to IndexedDB
   saving: false,
   saveAgain: false,
-  state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false}, // the game's, as of the last frame
+  // The game's, as of the last frame; sentGhost: a sent race's ghost is raced against.
+  state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false, sentGhost: false},
+  imports: 0, // races handed to the game and answered, taken or refused
+  lastImport: null, // {taken, text, ms}: the last answer, ms from hand-over to answer
+  handedOverMs: 0, // page time a race was last handed over
   frames: 0, // frames drawn since the page loaded
   caption: '', // the game's window caption: its frame rate
   firstFrameMs: 0, // page time of the first drawn frame
@@ -73,6 +77,20 @@ zorvane.encode = function(raw) {
   return {width: width, height: height, rgb: btoa(text), state: raw.state};
 };
 Module['zorvane'] = zorvane;
+
+// The game's answer to a race the page handed over (a link or a file): taken,
+// with whose race and the time to beat, or refused with the reason.
+zorvane.imported = function(taken, text) {
+  zorvane.lastImport = {taken: taken, text: text, ms: performance.now() - zorvane.handedOverMs};
+  zorvane.imports++;
+  if (Module['onImported']) Module['onImported'](taken, text);
+};
+
+// A race the game exported at path, with a link carrying it ("race=..."): the
+// page offers both.
+zorvane.offer = function(path, link) {
+  if (Module['onOffer']) Module['onOffer'](path, link);
+};
 
 zorvane.save = function() {
   if (zorvane.saving) {

@@ -181,9 +181,10 @@ static void list_footer()
     else if (!courseList.message.empty())
         list_text(LINE_SIZE, LEFT, MESSAGE_Y, course_list_fit(courseList.message, MESSAGE_GLYPHS),
                   WARN);
-    const char* help = courseList.renaming
-                           ? "Enter rename  Escape keep the name"
-                           : "Up/Down choose  Space race  C edit  F2 rename  Delete  Tab back";
+    const char* help =
+        courseList.renaming
+            ? "Enter rename  Escape keep the name"
+            : "Up/Down choose  Space race  C edit  F2 rename  Delete  E export  Tab back";
     list_text(HELP_SIZE, LEFT, HELP_Y, help, DIM);
 }
 

@@ -2,6 +2,7 @@
 // overlay.cpp: "Paused", the key table and M's notice over the current view.
 #include "render/overlay.h"
 
+#include "course_list.h"
 #include "keys.h"
 #include "mode.h"
 #include "render/render.h"
@@ -126,7 +127,8 @@ static void overlay_key_table()
 static void overlay_share_notice()
 {
     const char* notice = share_notice_now();
-    if (!notice)
+    // The list of courses says it in its own place.
+    if (!notice || courseList.shown)
         return;
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);

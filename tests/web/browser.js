@@ -141,6 +141,7 @@ async function openPage(browser, {width = 640, height = 480, touch = false} = {}
   await setSize(width, height);
   if (touch) await send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
   const page = {
+    send,
     consoleLines,
     received,
     setSize,
@@ -208,6 +209,7 @@ const KEYS = {
   'ArrowLeft': {code: 'ArrowLeft', keyCode: 37},
   'ArrowRight': {code: 'ArrowRight', keyCode: 39},
   'c': {code: 'KeyC', keyCode: 67},
+  'e': {code: 'KeyE', keyCode: 69},
   'z': {code: 'KeyZ', keyCode: 90},
 };
 

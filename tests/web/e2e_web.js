@@ -5,7 +5,8 @@
 // pausing, the picture filling the window at 4:3, the editor's Dump saved to the
 // browser's storage and still there after a reload (the archive from the cache),
 // F5 left to the browser once the game has ended; then touch controls on a
-// phone-sized touch screen, a page without WebGL and one whose archive is missing.
+// phone-sized touch screen, races sent by link and file and one exported, a page
+// without WebGL and one whose archive is missing.
 // Checked by screenshots of the canvas and by reading the page.
 // Usage: node e2e_web.js SITE_DIR SOURCE_DIR OUTPUT_DIR [--measure]
 'use strict';
@@ -409,6 +410,126 @@ async function failing(url, brokenUrl, server) {
   }
 }
 
+// ---- Races sent by link and file, and one sent from the page ----------------------
+
+const b64url = bytes => bytes.toString('base64').replace(/\+/g, '-').replace(/\//g, '_')
+                                 .replace(/=+$/, '');
+const NOTE = 'document.querySelector("#race-note span").textContent';
+const NOTE_SHOWN = '!document.getElementById("race-note").hidden';
+
+// A page opened with a link that carries a race exported natively starts
+// straight into that race, its ghost and its time to beat there; a damaged link
+// that follows is refused with its reason, the race going on as it was; a race
+// file chosen on the page is taken as the link is, and one too large dropped on
+// it refused. E then offers the player's
+// own best (a native race's records, planted) as a download and a link, and the
+// native game finds that the downloaded file replays to its time.
+async function sentRaces(url) {
+  const seedPath = path.resolve(sourceDir, 'fuzz', 'inputs', 'fuzz_share', 'stg1-three-laps.zvrace');
+  const seed = fs.readFileSync(seedPath);
+  const link = 'race=' + b64url(seed);
+  console.log('figure: the three-lap race file ' + seed.length + ' bytes, its link ' +
+              link.length + ' characters after the "#"');
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
+  const browser = launch(profile);
+  try {
+    const page = await openPage(browser);
+    await page.navigate(url + '#' + link);
+    check('sent: the start screen asks for a key', await page.waitFor(READY, 60000));
+    check('sent: the start screen says a race was sent', /race sent to you/.test(
+        await page.evaluate('document.getElementById("course-note").textContent')));
+    const records = process.env.ZORVANE_WEB_RECORDS;
+    if (records)
+      await page.evaluate('FS.writeFile(Module.zorvane.dataDir + "/' + path.basename(records) +
+                          '", new Uint8Array(' + JSON.stringify(Array.from(fs.readFileSync(records))) +
+                          '))');
+    await page.key(' ');
+    check('sent: the game answers the link', await page.waitFor('Module.zorvane.imports > 0', 60000));
+    const taken = await page.evaluate('Module.zorvane.lastImport');
+    check('sent: the link\'s race is taken', taken && taken.taken, taken && taken.text);
+    console.log('figure: the link\'s import (read, replayed, checked) in the browser ' +
+                (taken ? taken.ms.toFixed(0) : '?') + ' ms from hand-over to answer');
+    check('sent: the page says whose race it is and its time to beat',
+          await page.waitFor(NOTE_SHOWN, 5000) && /to beat/.test(await page.evaluate(NOTE)),
+          await page.evaluate(NOTE));
+    check('sent: the game starts straight into the race, against the sent ghost',
+          await page.evaluate(STATE + '.mode === ' + MODE_RACE + ' && ' + STATE + '.sentGhost'));
+    const [p] = await shotsAtRaceClock(page, ['sent-race'], [-2.5]);
+    // "To beat 1'..." in the sent ghost's warm colour at the top left.
+    const toBeat = region(p, 16, 56, 220, 72);
+    check('sent: its time to beat is shown', toBeat.max >= 150 && toBeat.mean[0] > toBeat.mean[2],
+          'mean ' + toBeat.mean.join(' ') + ', brightest ' + toBeat.max);
+
+    await page.evaluate('location.hash = "#' + link.slice(0, link.length >> 1) + '"');
+    check('sent: a damaged link is answered', await page.waitFor('Module.zorvane.imports > 1', 10000));
+    const refused = await page.evaluate(NOTE);
+    check('sent: a damaged link is refused with its reason on the page',
+          refused === 'The race is refused: this race is cut short.', refused);
+    check('sent: the race goes on against the ghost it had',
+          await page.evaluate(STATE + '.mode === ' + MODE_RACE + ' && ' + STATE + '.sentGhost'));
+    check('sent: the reason is on the console too',
+          page.consoleLines.some(l => /the link: this race is cut short/.test(l)));
+
+    const input = await page.send('Runtime.evaluate',
+                                  {expression: 'document.getElementById("race-file")'});
+    await page.send('DOM.setFileInputFiles', {files: [seedPath], objectId: input.result.objectId});
+    check('sent: a race file chosen on the page is answered',
+          await page.waitFor('Module.zorvane.imports > 2', 10000));
+    const chosen = await page.evaluate('Module.zorvane.lastImport');
+    check('sent: it is taken as the link was',
+          chosen.taken && await page.evaluate(STATE + '.sentGhost'), chosen.text);
+
+    // Dropped on the page, a file larger than any race file: the page hands the
+    // game no more than a byte past the bound, and the game says why it refuses.
+    await page.evaluate('(() => { const t = new DataTransfer(); t.items.add(new File(' +
+        '[new Uint8Array(Module._shell_web_race_max_bytes() + 4096)], "huge.zvrace")); ' +
+        'document.dispatchEvent(new DragEvent("drop", {dataTransfer: t, cancelable: true})); })()');
+    check('sent: a file dropped on the page is answered',
+          await page.waitFor('Module.zorvane.imports > 3', 10000));
+    const huge = await page.evaluate(NOTE);
+    check('sent: one larger than a race file is refused as too large',
+          huge === 'The race is refused: this race file is too large.', huge);
+    check('sent: the page hands over a byte past the bound at most', await page.evaluate(
+        'FS.stat("/home/web_user/sent/huge.zvrace").size === Module._shell_web_race_max_bytes() + 1'));
+
+    if (!records) {
+      console.log('not judged: an export from the page (no native records to plant)');
+      return;
+    }
+    await page.waitFor(STATE + '.mode === ' + MODE_RACE, 10000);
+    await page.key('e');
+    check('sent: E offers the race to send', await page.waitFor('!document.getElementById("sent").hidden', 10000));
+    const offer = await page.evaluate('(async () => { const a = document.getElementById("race-download"); ' +
+        'const b = new Uint8Array(await (await fetch(a.href)).arrayBuffer()); ' +
+        'return {name: a.download, bytes: Array.from(b), link: document.getElementById("race-link").value, ' +
+        'size: document.getElementById("link-size").textContent}; })()');
+    const bytes = Buffer.from(offer.bytes);
+    check('sent: the download is named by its course and time',
+          /^[^/]+ \d+'\d\d''\d{3}\.zvrace$/.test(offer.name), offer.name);
+    check('sent: the link to copy carries the same race',
+          offer.link === url + '#race=' + b64url(bytes), offer.link.slice(0, 60) + '...');
+    console.log('figure: a race exported in the browser: download ' + bytes.length + ' bytes, ' +
+                'link ' + offer.link.length + ' characters (' + offer.size + ')');
+    const file = path.join(outDir, 'browser-export.zvrace');
+    fs.writeFileSync(file, bytes);
+    const native = process.env.ZORVANE_NATIVE;
+    if (!native) return;
+    // The builds' floating-point functions differ in their last bits, so a replay
+    // may end a millisecond apart: the native game then refuses the race for
+    // that reason alone, and for no other (the file itself crosses whole).
+    const r = require('child_process').spawnSync(native, ['--verify', file], {encoding: 'utf8'});
+    const said = (r.stdout + r.stderr).trim();
+    const same = r.status === 0 && /the same times/.test(r.stdout);
+    check('sent: the native game reads the browser\'s export and replays it',
+          same || (r.status === 1 && /: this race does not replay to its time$/.test(r.stdout.trim())),
+          said);
+    console.log('figure: the browser\'s export replayed natively: ' + said);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+  }
+}
+
 // The published folder holds the page's files and nothing else.
 function published() {
   const want = ['favicon.png', 'index.html', 'index.html.gz', 'preview.png', 'zorvane.js',
@@ -593,6 +714,7 @@ async function main() {
     fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
   }
   try {
+    await sentRaces(base);
     await failing(base, base + 'broken/', server);
   } finally {
     await new Promise(r => server.close(r));
