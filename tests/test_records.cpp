@@ -96,6 +96,7 @@ class Records : public ::testing::Test
     }
     void TearDown() override
     {
+        platform_finish_off_frame(); // a save still being written refills the folder
         chmod(home.c_str(), 0700);
         std::string cmd = "chmod -R u+w '" + home + "' && rm -rf '" + home + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);

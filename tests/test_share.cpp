@@ -97,6 +97,7 @@ std::string make_home()
 // What the import may not touch: the files under a folder, by name and bytes.
 std::string folder_listing(const std::string& dir)
 {
+    platform_finish_off_frame(); // a save still being written would show half done
     std::string cmd = "cd '" + dir + "' 2>/dev/null && find . -type f -exec md5sum {} + | sort";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -132,6 +133,7 @@ class Share : public ::testing::Test
     void TearDown() override
     {
         gameMode = 0;
+        platform_finish_off_frame(); // a save still being written refills the folder
         std::string cmd = "rm -rf '" + home + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }

@@ -219,6 +219,7 @@ class Tape : public ::testing::Test
     }
     void TearDown() override
     {
+        platform_finish_off_frame(); // a save still being written refills the folder
         std::string cmd = "rm -rf '" + home + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -528,7 +529,8 @@ TEST_F(Tape, VerifyConfirmsOnlyTheTimeTheTapeGives)
         {"on the course the game races", good, "", 0, "the same time"},
         // The best race time, and the first of the best five that it is.
         {"a slower time claimed",
-         resealed(with32(with32(good, 16, slowerBits), good.size() - 4 - TOP_TIME_BYTES, slowerBits)),
+         resealed(
+             with32(with32(good, 16, slowerBits), good.size() - 4 - TOP_TIME_BYTES, slowerBits)),
          "course.txt", 1, "not the recorded time"},
         {"a flipped byte", good.substr(0, 40) + char(good[40] ^ 1) + good.substr(41), "course.txt",
          1, "checksum mismatch"},
