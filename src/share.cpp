@@ -65,6 +65,14 @@ const char* share_fault_text(ShareFault fault)
     return "this race is refused";
 }
 
+std::string share_time_text(uint32_t ms, const char* secondsMark)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%u'%02u%s%03u", ms / 60000, ms / 1000 % 60, secondsMark,
+                  ms % 1000);
+    return text;
+}
+
 // ---- The file -----------------------------------------------------------------
 
 static void share_put_name(std::string* out, const std::string& name)
@@ -491,10 +499,7 @@ std::string share_file_name(const SharedRace& r)
     for (char& c : name)
         if (!std::isalnum(uint8_t(c)) && !std::strchr(" _-+,=@", c))
             c = '_';
-    char time[32];
-    std::snprintf(time, sizeof time, " %u'%02u''%03u", r.raceMs / 60000, r.raceMs / 1000 % 60,
-                  r.raceMs % 1000);
-    return name + time + SHARE_EXTENSION;
+    return name + " " + share_time_text(r.raceMs, "''") + SHARE_EXTENSION;
 }
 
 static void share_say(const std::string& notice)
@@ -598,12 +603,9 @@ static ShareFault share_take(const SharedRace& r, const std::string& from)
     share.replay = std::move(replay);
     share.ghostShown = 1;
     share_keep_course(r, share.replay.digest);
-    char time[32];
-    std::snprintf(time, sizeof time, "%u'%02u\"%03u", r.raceMs / 60000, r.raceMs / 1000 % 60,
-                  r.raceMs % 1000);
     std::fprintf(stderr, "zorvane: %s: %s's race on %s, %s to beat\n", from.c_str(),
                  r.driverName.empty() ? "someone" : r.driverName.c_str(), r.courseName.c_str(),
-                 time);
+                 share_time_text(r.raceMs).c_str());
     return SHARE_OK;
 }
 

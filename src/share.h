@@ -79,6 +79,9 @@ constexpr const char* SHARE_EXTENSION = ".zvrace";
 // ---- Faults -------------------------------------------------------------------
 // One line a player can read: "this race does not replay to its time".
 const char* share_fault_text(ShareFault fault);
+// A claimed time as the game shows times, from its whole milliseconds: 1'08"323
+// (1'08''323 with the mark "''", as in a file name).
+std::string share_time_text(uint32_t ms, const char* secondsMark = "\"");
 
 // ---- The file -----------------------------------------------------------------
 // Little-endian: magic, version, raw length, packed length, the raw fields

@@ -16,8 +16,6 @@
 #include "records.h"
 #include "share.h"
 
-#include <cstdio>
-
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -159,11 +157,8 @@ void shell_queue_import(const std::string& what, bool isLink)
 static std::string shell_taken_text()
 {
     const SharedRace& r = share.race;
-    char time[32];
-    std::snprintf(time, sizeof time, "%u'%02u\"%03u", r.raceMs / 60000, r.raceMs / 1000 % 60,
-                  r.raceMs % 1000);
     return (r.driverName.empty() ? std::string("A") : r.driverName + "'s") + " race on " +
-           r.courseName + ": " + time + " to beat";
+           r.courseName + ": " + share_time_text(r.raceMs) + " to beat";
 }
 
 bool shell_take_import()

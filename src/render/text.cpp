@@ -294,10 +294,8 @@ static void hud_to_beat()
     if (!share_active())
         return;
     // From the whole milliseconds the race file claims, not a float of them.
-    uint32_t ms = share.race.raceMs;
     char text[HUD_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "To beat %u'%02u\"%03u", ms / 60000, ms / 1000 % 60,
-                  ms % 1000);
+    std::snprintf(text, sizeof text, "To beat %s", share_time_text(share.race.raceMs).c_str());
     glColor4f(GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1);
     hud_text(SMALL_TEXT, TO_BEAT_LEFT / SMALL_TEXT, TO_BEAT_TOP / SMALL_TEXT, text);
     glColor4f(1, 1, 1, 1);
