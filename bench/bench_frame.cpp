@@ -15,11 +15,11 @@
 #include "input.h"
 #include "offscreen_game.h"
 #include "prefs.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

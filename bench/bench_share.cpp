@@ -6,10 +6,10 @@
 //   bench_share --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "input.h"
 #include "offscreen_game.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "share.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>

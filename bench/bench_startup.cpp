@@ -8,7 +8,7 @@
 #include "assets/catalogue.h"
 #include "intro.h"
 #include "offscreen_game.h"
-#include "race.h"
+#include "core/race.h"
 #include "support/gl_offscreen.h"
 
 #include <SDL/SDL.h>

@@ -7,10 +7,10 @@
 //   bench_tape --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "input.h"
 #include "offscreen_game.h"
-#include "race.h"
-#include "records.h"
-#include "stage.h"
-#include "tape.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
+#include "core/tape.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>

@@ -12,8 +12,8 @@
 #include "input.h"
 #include "offscreen_game.h"
 #include "platform.h"
-#include "race.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/stage.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>

@@ -17,8 +17,8 @@
 #include "floor.h"
 #include "input.h"
 #include "platform.h"
-#include "race.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/stage.h"
 
 #include <SDL/SDL.h>
 

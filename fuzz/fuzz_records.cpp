@@ -6,9 +6,9 @@
 // header's length finds one, and the file's), so the fuzzer reaches the checks
 // behind them.
 #include "fuzz_bound.h"
-#include "records.h"
-#include "stage.h"
-#include "tape.h"
+#include "core/records.h"
+#include "core/stage.h"
+#include "core/tape.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,7 @@
 // checked by its replay and reads back from its own encoding.
 #include "fuzz_bound.h"
 #include "share.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_stage.cpp: the stage file reader over arbitrary text.
 #include "fuzz_bound.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // fuzz_tape.cpp: the tape reader over arbitrary bytes, read as it is and again
 // with its checksum made right, and the race replay of what it accepts.
 #include "fuzz_bound.h"
-#include "stage.h"
-#include "tape.h"
+#include "core/stage.h"
+#include "core/tape.h"
 
 #include <zlib.h>
 

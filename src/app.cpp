@@ -13,14 +13,14 @@
 #include "keys.h"
 #include "platform.h"
 #include "prefs.h"
-#include "race.h"
+#include "core/race.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "render/view.h"
 #include "settings.h"
 #include "share.h"
 #include "shell.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <GL/gl.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "mode.h"
-#include "records.h"
+#include "core/records.h"
 
 #include <SDL/SDL.h>
 

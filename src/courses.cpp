@@ -4,11 +4,11 @@
 #include "courses.h"
 
 #include "assets/archive.h"
-#include "course_check.h"
+#include "core/course_check.h"
 #include "platform.h"
-#include "race.h"
-#include "records.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 
 #include <sys/stat.h>
 

@@ -6,15 +6,15 @@
 
 #include "assets/catalogue.h"
 #include "assets/sound.h"
-#include "course_check.h"
+#include "core/course_check.h"
 #include "courses.h"
 #include "display.h"
 #include "history.h"
 #include "input.h"
 #include "mouse.h"
 #include "platform.h"
-#include "race.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/stage.h"
 
 #include <algorithm>
 #include <cmath>

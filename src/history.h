@@ -3,7 +3,7 @@
 // change, and as it stood before each undo.
 #pragma once
 
-#include "stage.h"
+#include "core/stage.h"
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 #include "app.h"
 #include "courses.h"
 #include "input.h"
-#include "records.h"
+#include "core/records.h"
 #include "settings.h"
 #include "share.h"
-#include "stage.h"
-#include "tape.h"
+#include "core/stage.h"
+#include "core/tape.h"
 
 #include <cstdio>
 #include <string>

@@ -3,14 +3,14 @@
 // the import, and the imported race as the second ghost.
 #include "share.h"
 
-#include "bytes.h"
+#include "core/bytes.h"
 #include "courses.h"
 #include "mode.h"
 #include "platform.h"
 #include "prefs.h"
-#include "race.h"
+#include "core/race.h"
 #include "settings.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <zlib.h>
 

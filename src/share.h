@@ -4,8 +4,8 @@
 // before it is believed; and the imported race raced against as a second ghost.
 #pragma once
 
-#include "records.h"
-#include "tape.h"
+#include "core/records.h"
+#include "core/tape.h"
 
 #include <cstddef>
 #include <cstdint>

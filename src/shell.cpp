@@ -12,8 +12,8 @@
 #include "mouse.h"
 #include "platform.h"
 #include "prefs.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "share.h"
 
 #ifdef __EMSCRIPTEN__

@@ -5,11 +5,11 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
-#include "race.h"
+#include "core/race.h"
 #include "render/sparks.h"
 #include "render/view.h"
 #include "shell.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_course_check.cpp: what the check says of courses that cross themselves,
 // bend too tightly, bunch their points or climb too steeply, and of good ones.
-#include "course_check.h"
-#include "stage.h"
+#include "core/course_check.h"
+#include "core/stage.h"
 
 #include <gtest/gtest.h>
 

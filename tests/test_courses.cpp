@@ -4,8 +4,8 @@
 // the last course remembered.
 #include "courses.h"
 #include "platform.h"
-#include "records.h"
-#include "stage.h"
+#include "core/records.h"
+#include "core/stage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "input.h"
 #include "keys.h"
 #include "mouse.h"
-#include "race.h"
+#include "core/race.h"
 #include "shell.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

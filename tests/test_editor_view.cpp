@@ -8,11 +8,11 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
-#include "race.h"
+#include "core/race.h"
 #include "render/editor_view.h"
 #include "render/intro_view.h"
 #include "render/render.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

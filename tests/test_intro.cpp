@@ -3,8 +3,8 @@
 #include "app.h"
 #include "input.h"
 #include "intro.h"
-#include "race.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/stage.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>

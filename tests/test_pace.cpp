@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_pace.cpp: the wrong-way rule, the sector lines of a recorded run, and the
 // splits of whole races against the ghost of an earlier one.
-#include "pace.h"
+#include "core/pace.h"
 
 #include "app.h"
 #include "input.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "render/pace_view.h"
 #include "render/text.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

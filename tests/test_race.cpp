@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_race.cpp: mode entries, the handling figures, countdown, walls, laps, the
 // finish and retry, and a whole race driven by a small script.
-#include "race.h"
+#include "core/race.h"
 
 #include "app.h"
 #include "assets/archive.h"
@@ -10,9 +10,9 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
-#include "records.h"
+#include "core/records.h"
 #include "render/sparks.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

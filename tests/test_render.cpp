@@ -3,13 +3,13 @@
 // an off-screen context, on regions of the picture.
 #include "app.h"
 #include "assets/catalogue.h"
-#include "race.h"
+#include "core/race.h"
 #include "render/course.h"
 #include "render/machine.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "render/text.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

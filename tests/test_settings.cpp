@@ -3,9 +3,9 @@
 // raced at start and where the editor's Dump writes.
 #include "courses.h"
 #include "platform.h"
-#include "records.h"
+#include "core/records.h"
 #include "settings.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include "input.h"
 #include "mode.h"
 #include "platform.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "settings.h"
 #include "shell.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

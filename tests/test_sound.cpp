@@ -5,8 +5,8 @@
 #include "assets/sound.h"
 #include "editor.h"
 #include "input.h"
-#include "race.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_stage.cpp: the stage file reader and writer, the derived data and the
 // geometry queries, on the shipped course and on small inputs.
-#include "stage.h"
+#include "core/stage.h"
 
 #include "assets/archive.h"
 

@@ -2,17 +2,17 @@
 // test_tape.cpp: races driven from the keyboard replay from their tapes to the
 // same state at every update; damaged tapes are refused; a replay leaves a race
 // in progress alone; --verify on good, tampered and tapeless records files.
-#include "tape.h"
+#include "core/tape.h"
 
 #include "app.h"
 #include "assets/archive.h"
 #include "assets/sound.h"
 #include "input.h"
 #include "platform.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "render/sparks.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_text.cpp: the head-up display's texts, without pixels.
-#include "race.h"
+#include "core/race.h"
 #include "render/text.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // name fits the list. Usage: check_courses <data directory>
 #include "courses.h"
 #include "platform.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <cstdio>
 #include <string>

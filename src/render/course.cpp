@@ -4,7 +4,7 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <GL/gl.h>
 

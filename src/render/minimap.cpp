@@ -3,9 +3,9 @@
 #include "render/minimap.h"
 
 #include "prefs.h"
-#include "race.h"
-#include "records.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 
 #include <GL/gl.h>
 

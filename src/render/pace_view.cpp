@@ -5,9 +5,9 @@
 
 #include "app.h"
 #include "courses.h"
-#include "pace.h"
-#include "race.h"
-#include "records.h"
+#include "core/pace.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "render/text.h"
 
 #include <GL/gl.h>

@@ -7,7 +7,7 @@
 #include "display.h"
 #include "input.h"
 #include "platform.h"
-#include "records.h"
+#include "core/records.h"
 #include "render/course.h"
 #include "render/course_list_view.h"
 #include "render/editor_view.h"
@@ -19,7 +19,7 @@
 #include "render/text.h"
 #include "render/view.h"
 #include "share.h"
-#include "stage.h"
+#include "core/stage.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -4,8 +4,8 @@
 
 #include "app.h"
 #include "input.h"
-#include "race.h"
-#include "stage.h"
+#include "core/race.h"
+#include "core/stage.h"
 
 #include <cmath>
 

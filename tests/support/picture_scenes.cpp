@@ -10,14 +10,14 @@
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
-#include "pace.h"
+#include "core/pace.h"
 #include "prefs.h"
-#include "race.h"
-#include "records.h"
+#include "core/race.h"
+#include "core/records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "shell.h"
-#include "stage.h"
+#include "core/stage.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>
