@@ -15,11 +15,11 @@
 #include "input.h"
 #include "offscreen_game.h"
 #include "prefs.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

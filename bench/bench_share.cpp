@@ -6,10 +6,10 @@
 //   bench_share --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "input.h"
 #include "offscreen_game.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "core/records.h"
 #include "share.h"
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 //   bench_tape --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "input.h"
 #include "offscreen_game.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "core/records.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "core/tape.h"
 
 #include <SDL/SDL.h>

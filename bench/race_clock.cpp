@@ -12,8 +12,8 @@
 #include "input.h"
 #include "offscreen_game.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/stage.h"
+#include "race_mode.h"
+#include "stage_file.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>

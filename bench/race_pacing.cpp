@@ -17,8 +17,8 @@
 #include "floor.h"
 #include "input.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/stage.h"
+#include "race_mode.h"
+#include "stage_file.h"
 
 #include <SDL/SDL.h>
 

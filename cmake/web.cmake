@@ -24,22 +24,30 @@ target_link_options(zippack PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sWASM
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 set_target_properties(zippack PROPERTIES CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE})
 
-file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
-add_library(zorvane_core STATIC ${CORE_SOURCES})
-target_include_directories(zorvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The race core as natively, on the browser's zlib.
+add_library(web_zlib INTERFACE)
+target_include_directories(web_zlib INTERFACE ${ZORVANE_WEB_DEPS}/include)
+target_link_libraries(web_zlib INTERFACE ${ZORVANE_WEB_DEPS}/lib/libz.a)
+set(ZORVANE_RACE_ZLIB web_zlib)
+include(cmake/race.cmake)
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(FILTER GAME_SOURCES EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/core/")
+list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+add_library(zorvane_game STATIC ${GAME_SOURCES})
+target_include_directories(zorvane_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
 set_source_files_properties(src/settings.cpp PROPERTIES
   COMPILE_DEFINITIONS ZORVANE_VERSION="${PROJECT_VERSION}")
-# The emulation's gaps are filled ahead of every source, so the sources stay as
-# they are natively.
-target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
-target_link_libraries(zorvane_core PUBLIC web_deps)
+# The emulation's gaps are filled ahead of every game source, so the sources stay
+# as they are natively; the race core has no GL to fill.
+target_compile_options(zorvane_game PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
+target_link_libraries(zorvane_game PUBLIC zorvane_race web_deps)
 
 # The page fetches the archive; the node programs below have it linked in.
 zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
 add_executable(zorvane src/main.cpp)
 add_dependencies(zorvane data_zip)
-target_link_libraries(zorvane PRIVATE zorvane_core)
+target_link_libraries(zorvane PRIVATE zorvane_game)
 set_target_properties(zorvane PROPERTIES SUFFIX ".html")
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 target_link_options(zorvane PRIVATE
@@ -57,7 +65,7 @@ add_executable(zorvane_node src/main.cpp ${DATA_ASM})
 add_executable(race_finish tests/tools/race_finish.cpp ${DATA_ASM})
 foreach(program zorvane_node race_finish)
   add_dependencies(${program} data_zip)
-  target_link_libraries(${program} PRIVATE zorvane_core)
+  target_link_libraries(${program} PRIVATE zorvane_game)
   target_link_options(${program} PRIVATE -sLEGACY_GL_EMULATION=1 -sNODERAWFS=1
     -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sENVIRONMENT=node
     --pre-js ${CMAKE_SOURCE_DIR}/tools/node_env.js)

@@ -6,7 +6,7 @@
 // header's length finds one, and the file's), so the fuzzer reaches the checks
 // behind them.
 #include "fuzz_bound.h"
-#include "core/records.h"
+#include "player_records.h"
 #include "core/stage.h"
 #include "core/tape.h"
 

@@ -13,14 +13,14 @@
 #include "keys.h"
 #include "platform.h"
 #include "prefs.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "render/view.h"
 #include "settings.h"
 #include "share.h"
 #include "shell.h"
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include <GL/gl.h>
 

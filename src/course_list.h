@@ -6,7 +6,7 @@
 #pragma once
 
 #include "mode.h"
-#include "core/records.h"
+#include "player_records.h"
 
 #include <SDL/SDL.h>
 

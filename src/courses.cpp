@@ -7,8 +7,8 @@
 #include "core/course_check.h"
 #include "platform.h"
 #include "core/race.h"
-#include "core/records.h"
-#include "core/stage.h"
+#include "player_records.h"
+#include "stage_file.h"
 
 #include <sys/stat.h>
 

@@ -13,8 +13,8 @@
 #include "input.h"
 #include "mouse.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/stage.h"
+#include "race_mode.h"
+#include "stage_file.h"
 
 #include <algorithm>
 #include <cmath>

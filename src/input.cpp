@@ -7,7 +7,6 @@
 InputBinding bindings[BINDING_COUNT];
 InputBinding padBindings[BINDING_COUNT][PAD_SOURCES];
 float padDeadZone = PAD_DEAD_ZONE;
-Controls controls;
 
 static void sdl_joystick_update()
 {
@@ -85,15 +84,6 @@ void input_open_gamepad()
     SDL_Joystick* joystick = SDL_JoystickOpen(0);
     if (joystick)
         input_attach_gamepad(joystick);
-}
-
-float clampf(float lo, float v, float hi)
-{
-    if (v < lo)
-        return lo;
-    if (hi < v)
-        return hi;
-    return v;
 }
 
 int input_axis_index(int32_t code)

@@ -3,10 +3,10 @@
 #include "app.h"
 #include "courses.h"
 #include "input.h"
-#include "core/records.h"
+#include "player_records.h"
 #include "settings.h"
 #include "share.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "core/tape.h"
 
 #include <cstdio>
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     if (!settings.verifyPath.empty() && share_is_race_path(settings.verifyPath))
         return share_verify(settings.verifyPath, stdout);
     if (!settings.verifyPath.empty())
-        return tape_verify(settings.verifyPath, settings.coursePath, stdout);
+        return records_verify(settings.verifyPath, settings.coursePath, stdout);
     if (!stage_choose_course(settings.coursePath, &why)) {
         std::fprintf(stderr, "zorvane: %s\n", why.c_str());
         return 2;

@@ -2,6 +2,7 @@
 // platform.cpp: linked resources, reports, the tick source and the player's files.
 #include "platform.h"
 
+#include <SDL/SDL.h>
 #ifndef __EMSCRIPTEN__
 #include <SDL/SDL_syswm.h>
 #endif
@@ -28,7 +29,7 @@ extern "C" const unsigned char zorvane_data_zip_end[] __attribute__((weak));
 static bool overridden = false;
 static const unsigned char* overrideData = nullptr;
 static size_t overrideSize = 0;
-static Uint32 (*tickSource)() = nullptr;
+static uint32_t (*tickSource)() = nullptr;
 
 const unsigned char* platform_resource(const char* type, const char* name, size_t* size)
 {
@@ -78,12 +79,12 @@ unsigned long platform_window_id()
 #endif
 }
 
-Uint32 platform_ticks()
+uint32_t platform_ticks()
 {
     return tickSource ? tickSource() : SDL_GetTicks();
 }
 
-void platform_set_tick_source(Uint32 (*source)())
+void platform_set_tick_source(uint32_t (*source)())
 {
     tickSource = source;
 }

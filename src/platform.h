@@ -4,9 +4,8 @@
 // tick source and an archive they can set.
 #pragma once
 
-#include <SDL/SDL.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,8 +33,8 @@ unsigned long platform_window_id();
 
 // ---- Time ---------------------------------------------------------------------
 // Milliseconds since start-up (SDL_GetTicks), unless a test has set its own source.
-Uint32 platform_ticks();
-void platform_set_tick_source(Uint32 (*source)());
+uint32_t platform_ticks();
+void platform_set_tick_source(uint32_t (*source)());
 
 // ---- The player's files -------------------------------------------------------
 // $XDG_DATA_HOME/zorvane and $XDG_CONFIG_HOME/zorvane, or ~/.local/share/zorvane

@@ -3,6 +3,7 @@
 // platform_web.h). Compiled only by the browser build.
 #include "platform.h"
 
+#include <SDL/SDL.h>
 #include <emscripten.h>
 
 #include <cmath>

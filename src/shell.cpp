@@ -12,7 +12,7 @@
 #include "mouse.h"
 #include "platform.h"
 #include "prefs.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "core/records.h"
 #include "share.h"
 

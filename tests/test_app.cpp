@@ -5,7 +5,7 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "render/sparks.h"
 #include "render/view.h"
 #include "shell.h"
@@ -303,7 +303,7 @@ TEST_F(Frames, SixteenMillisecondFramesRaceAsTheMeasuredStepDid)
         ASSERT_EQ(now.sounds, then.sounds) << "frame " << i;
         finishes += race.finished && !wasFinished;
         wasFinished = race.finished;
-        scraped += race.scrapeChannel >= 0;
+        scraped += raceSounds.scrapeChannel >= 0;
     }
     ASSERT_EQ(mixerLog.size(), measuredSounds.size());
     for (size_t i = 0; i < mixerLog.size(); i++) {

@@ -9,6 +9,7 @@
 #include "support/gl_offscreen.h"
 #include "support/zip_builder.h"
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // test_course_check.cpp: what the check says of courses that cross themselves,
 // bend too tightly, bunch their points or climb too steeply, and of good ones.
 #include "core/course_check.h"
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // the last course remembered.
 #include "courses.h"
 #include "platform.h"
-#include "core/records.h"
-#include "core/stage.h"
+#include "player_records.h"
+#include "stage_file.h"
 
 #include <gtest/gtest.h>
 

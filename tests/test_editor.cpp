@@ -7,9 +7,9 @@
 #include "input.h"
 #include "keys.h"
 #include "mouse.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "shell.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>

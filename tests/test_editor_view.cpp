@@ -12,7 +12,7 @@
 #include "render/editor_view.h"
 #include "render/intro_view.h"
 #include "render/render.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

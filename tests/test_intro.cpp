@@ -3,7 +3,7 @@
 #include "app.h"
 #include "input.h"
 #include "intro.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "core/stage.h"
 
 #include <SDL/SDL.h>

@@ -5,8 +5,8 @@
 
 #include "app.h"
 #include "input.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "render/pace_view.h"
 #include "render/text.h"
 #include "core/stage.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_race.cpp: mode entries, the handling figures, countdown, walls, laps, the
 // finish and retry, and a whole race driven by a small script.
-#include "core/race.h"
+#include "race_mode.h"
 
 #include "app.h"
 #include "assets/archive.h"
@@ -10,9 +10,9 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
-#include "core/records.h"
+#include "player_records.h"
 #include "render/sparks.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,8 @@ TEST_F(Race, EnterSetsTheStartState)
     EXPECT_EQ(race.lap, 1);
     EXPECT_EQ(race.lineCrossings, 1);
     EXPECT_EQ(race.lapCount, 3);
-    EXPECT_EQ(race.scrapeChannel, -1);
+    EXPECT_EQ(race.scraping, 0);
+    EXPECT_EQ(raceSounds.scrapeChannel, -1);
     EXPECT_EQ(race.yaw, 0);
     EXPECT_EQ(race.moveAngle, 0);
 
@@ -458,7 +459,8 @@ TEST_F(Race, ScrapingAWall)
             EXPECT_EQ(sparks[1].active, 0) << c.side;
         }
         ASSERT_EQ(contact, 20) << c.side;
-        EXPECT_EQ(race.scrapeChannel, 7) << c.side;
+        EXPECT_EQ(race.scraping, 1) << c.side;
+        EXPECT_EQ(raceSounds.scrapeChannel, 7) << c.side;
         ASSERT_EQ(mixer_log_count("Mix_PlayChannelTimed"), 1) << c.side;
         EXPECT_EQ(mixerLog[0].handle, SPARK) << c.side;
         EXPECT_EQ(mixerLog[0].loops, -1) << c.side;
@@ -467,7 +469,8 @@ TEST_F(Race, ScrapingAWall)
         race.yaw = race.moveAngle = -c.yaw;
         step(true);
         EXPECT_NE(race.lateral, c.lateral) << c.side;
-        EXPECT_EQ(race.scrapeChannel, -1) << c.side;
+        EXPECT_EQ(race.scraping, 0) << c.side;
+        EXPECT_EQ(raceSounds.scrapeChannel, -1) << c.side;
         step(true);
         ASSERT_EQ(mixer_log_count("Mix_HaltChannel"), 1) << c.side;
         EXPECT_EQ(mixerLog.back().channel, 7) << c.side;
@@ -553,23 +556,24 @@ TEST_F(Race, AHeadOnHitStopsAndABusyMixerIsAskedAgain)
     step(false);
     EXPECT_EQ(race.lateral, 19);
     EXPECT_NEAR(race.speed, 0, 1e-6);
-    EXPECT_EQ(race.scrapeChannel, -1);
+    EXPECT_EQ(raceSounds.scrapeChannel, -1);
     race.speed = 1;
     mixerNextChannel = 3;
     step(false);
-    EXPECT_EQ(race.scrapeChannel, 3);
+    EXPECT_EQ(raceSounds.scrapeChannel, 3);
     EXPECT_EQ(mixer_log_count("Mix_PlayChannelTimed", SPARK), 2);
 }
 
 TEST_F(Race, LeavingForTheEditorStopsTheScrapeAndTheMusic)
 {
     start_racing();
-    race.scrapeChannel = 4;
+    race.scraping = 1;
+    raceSounds.scrapeChannel = 4;
     sparks[3].active = 1;
     controls.pressed[BIND_EDIT] = 1;
     step(true);
     EXPECT_EQ(gameMode, GAME_MODE_EDITOR);
-    EXPECT_EQ(race.scrapeChannel, -1);
+    EXPECT_EQ(raceSounds.scrapeChannel, -1);
     ASSERT_EQ(mixerLog.size(), 2u);
     EXPECT_EQ(mixerLog[0].function, "Mix_HaltChannel");
     EXPECT_EQ(mixerLog[0].channel, 4);
@@ -766,7 +770,8 @@ TEST_F(Race, RestartClearsTheRaceAsTheRetryDoes)
         race.lap = race.lineCrossings = c.lap;
         race.distance = c.distance < 0 ? stage.totalLength + c.distance : c.distance;
         race.speed = 3;
-        race.scrapeChannel = c.scrape;
+        race.scraping = c.scrape >= 0;
+        raceSounds.scrapeChannel = c.scrape;
         race.finished = c.finished;
         race.sinceFinish = c.finished ? 0.5f : 0;
         sparks[2].active = 1;
@@ -775,6 +780,7 @@ TEST_F(Race, RestartClearsTheRaceAsTheRetryDoes)
         RaceState retried = race;
 
         race = moment;
+        raceSounds.scrapeChannel = c.scrape;
         sparks[2].active = 1;
         frameIndex = 7;
         mixer_log_clear();

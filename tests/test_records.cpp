@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_records.cpp: the course digest, the record update rule, the records file
 // (round trip, bad files, two writers), recording a race and replaying its ghost.
-#include "core/records.h"
+#include "player_records.h"
 
 #include "app.h"
 #include "platform.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "render/text.h"
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include "support/fuzz_seeds.h"
 

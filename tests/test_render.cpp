@@ -3,13 +3,13 @@
 // an off-screen context, on regions of the picture.
 #include "app.h"
 #include "assets/catalogue.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "render/course.h"
 #include "render/machine.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "render/text.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

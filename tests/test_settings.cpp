@@ -3,9 +3,9 @@
 // raced at start and where the editor's Dump writes.
 #include "courses.h"
 #include "platform.h"
-#include "core/records.h"
+#include "player_records.h"
 #include "settings.h"
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include <gtest/gtest.h>
 

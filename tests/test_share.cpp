@@ -11,11 +11,11 @@
 #include "input.h"
 #include "mode.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "settings.h"
 #include "shell.h"
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -5,8 +5,8 @@
 #include "assets/sound.h"
 #include "editor.h"
 #include "input.h"
-#include "core/race.h"
-#include "core/stage.h"
+#include "race_mode.h"
+#include "stage_file.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ void race_into_the_rail()
     EXPECT_GT(race.distance, startDistance + 50) << "the race goes on without sound";
     editor_enter();
     sound_play(soundHit);
-    sound_halt_channel(race.scrapeChannel);
+    sound_halt_channel(raceSounds.scrapeChannel);
     sound_halt_music();
 }
 

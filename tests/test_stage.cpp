@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_stage.cpp: the stage file reader and writer, the derived data and the
 // geometry queries, on the shipped course and on small inputs.
-#include "core/stage.h"
+#include "stage_file.h"
 
 #include "assets/archive.h"
 

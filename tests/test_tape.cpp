@@ -9,10 +9,10 @@
 #include "assets/sound.h"
 #include "input.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "render/sparks.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ DrivenRace drive_race(bool detours)
         if (!finished)
             d.states.push_back(race);
         d.backward |= race.clock > 0 && race.lineCrossings < lastCrossings;
-        d.scraped |= race.scrapeChannel >= 0;
+        d.scraped |= raceSounds.scrapeChannel >= 0;
         lastCrossings = race.lineCrossings;
         if (change != MODE_CHANGE_NONE) {
             d.retried = change == MODE_CHANGE_RACE;
@@ -174,11 +174,10 @@ DrivenRace drive_race(bool detours)
     return d;
 }
 
-// The race as a replay must give it back: the scrape channel is the mixer's, and
-// what race_enter does not clear (earlier races' lap times) is not this race's.
+// The race as a replay must give it back: what race_enter does not clear
+// (earlier races' lap times) is not this race's.
 RaceState comparable(RaceState s)
 {
-    s.scrapeChannel = 0;
     for (int k = s.finished ? s.lapCount : s.lap - 1; k < 3; k++)
         s.lapTimes[k] = 0;
     if (!s.finished)
@@ -267,7 +266,7 @@ TEST_F(Tape, RacesDrivenFromTheKeyboardReplayToTheSameStateAtEveryUpdate)
 }
 
 // A replay run in the middle of a race: silent, blind to the records, and the
-// race, controls, sparks and mixer are as they were.
+// race, its sounds, controls, sparks and mixer are as they were.
 TEST_F(Tape, AReplayLeavesARaceInProgressAsItWas)
 {
     ASSERT_TRUE(race_enter());
@@ -287,7 +286,8 @@ TEST_F(Tape, AReplayLeavesARaceInProgressAsItWas)
     }
     unlink(path.c_str());
     sparks[3] = Spark{1, 1, 2, 3, 77, 4};
-    race.scrapeChannel = 5;
+    race.scraping = 1;
+    raceSounds.scrapeChannel = 5;
     RaceState before = race;
     Controls controlsBefore = controls;
     Spark sparksBefore[SPARK_COUNT];
@@ -302,13 +302,13 @@ TEST_F(Tape, AReplayLeavesARaceInProgressAsItWas)
     EXPECT_TRUE(mixerLog.empty()) << mixerLog.front().function;
     EXPECT_TRUE(soundMixer.open);
     EXPECT_EQ(std::memcmp(&race, &before, sizeof race), 0);
+    EXPECT_EQ(raceSounds.scrapeChannel, 5);
     EXPECT_EQ(std::memcmp(&controls, &controlsBefore, sizeof controls), 0);
     EXPECT_EQ(std::memcmp(sparks, sparksBefore, sizeof sparks), 0);
     EXPECT_EQ(gameMode, GAME_MODE_RACE);
     EXPECT_EQ(records.run.size(), runBefore);
     EXPECT_EQ(records.tape.size(), tapeBefore);
     EXPECT_EQ(records_encode(records.course), courseBefore);
-    EXPECT_EQ(records.onHold, 0);
     struct stat st;
     EXPECT_NE(stat(path.c_str(), &st), 0) << "the replay's finish saved nothing";
 }
@@ -484,7 +484,7 @@ Verified verify(const std::string& path, const std::string& course)
     FILE* out = open_memstream(&text, &size);
     testing::internal::CaptureStderr();
     Verified v;
-    v.code = tape_verify(path, course, out);
+    v.code = records_verify(path, course, out);
     v.err = testing::internal::GetCapturedStderr();
     std::fclose(out);
     v.out.assign(text, size);

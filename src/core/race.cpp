@@ -1,19 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// race.cpp: race state, mode entries and vehicle dynamics.
+// race.cpp: the race's start, its vehicle dynamics and its laps. The state is
+// the caller's: the game's live race and a replay's own are raced alike.
 #include "race.h"
 
-#include "assets/catalogue.h"
-#include "assets/sound.h"
-#include "input.h"
-#include "pace.h"
-#include "records.h"
-#include "render/sparks.h"
 #include "stage.h"
 
 #include <cmath>
-#include <cstdlib>
-
-RaceState race;
 
 static const int RACE_LAPS = 3;
 static const float START_CLOCK = -5;      // s; the start signal comes at 0
@@ -41,18 +33,18 @@ static float race_sign(float v)
     return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f;
 }
 
-// World units from the start line with the laps counted, as the pace judges it.
-static float race_progress()
+float race_progress(const RaceState& race)
 {
     return float(race.lineCrossings - 1) * stage.totalLength + race.distance;
 }
 
-static void race_play_once(Mix_Chunk* sound)
+static void race_play_once(const RaceHooks& hooks, RaceSound sound)
 {
-    sound_play(sound);
+    if (hooks.sound)
+        hooks.sound(sound);
 }
 
-// ---- Entry --------------------------------------------------------------------
+// ---- Start --------------------------------------------------------------------
 
 bool race_course_ok()
 {
@@ -60,10 +52,11 @@ bool race_course_ok()
     return stage.count >= RACE_MIN_POINTS && stage.totalLength > 0;
 }
 
-bool race_enter()
+bool race_start(RaceState* r)
 {
     if (!race_course_ok())
         return false;
+    RaceState& race = *r;
     race.distance = START_DISTANCE;
     race.lateral = 0;
     race.speed = 0;
@@ -77,20 +70,17 @@ bool race_enter()
     race.lapStartClock = 0;
     race.lapBannerTime = 0;
     race.sinceFinish = 0;
-    race.scrapeChannel = -1;
-    gameMode = GAME_MODE_RACE;
+    race.scraping = 0;
     const StagePoint& p0 = stage.points[0];
     const StagePoint& p1 = stage.points[1];
     race.yaw = race.moveAngle = std::atan2(-(p1.x - p0.x), -(p1.z - p0.z));
-    records_race_enter();
-    pace_race_enter(records.course.ghost, stage.totalLength, race_progress(), race.clock);
     return true;
 }
 
 // ---- Update steps -------------------------------------------------------------
 
 // The nose turns at once; the drawn roll follows the steering and relaxes.
-static void race_steer()
+static void race_steer(RaceState& race, const Controls& controls)
 {
     race.yaw = race.yaw - controls.steer * STEER_RATE;
     race.bank = race.bank + controls.steer * BANK_GAIN * race.speed;
@@ -100,7 +90,7 @@ static void race_steer()
 // Sounds for the whole seconds the clock passes during this update, judged on
 // the float clock as it is stored: a sum rounded onto a whole second must not
 // count as passing it now and again on the next update.
-static void race_countdown(float dt)
+static void race_countdown(const RaceState& race, const RaceHooks& hooks, float dt)
 {
     float next = race.clock + dt;
     int c0 = int(std::ceil(race.clock));
@@ -108,23 +98,23 @@ static void race_countdown(float dt)
     if (c1 == c0)
         return;
     if (c0 >= COUNTDOWN_FIRST_BEEP && c0 < 0) {
-        race_play_once(soundCountdw);
+        race_play_once(hooks, RACE_SOUND_COUNTDOWN);
     } else if (c0 == 0) {
-        race_play_once(soundCountgo);
-        sound_play_music(music);
+        race_play_once(hooks, RACE_SOUND_START);
     }
 }
 
-static void race_stop_scrape()
+static void race_stop_scrape(RaceState& race, const RaceHooks& hooks)
 {
-    if (race.scrapeChannel < 0)
+    if (!race.scraping)
         return;
-    sound_halt_channel(race.scrapeChannel);
-    race.scrapeChannel = -1;
+    race.scraping = 0;
+    if (hooks.scrape)
+        hooks.scrape(false);
 }
 
 // Speed after the brake, which bites harder the faster the machine goes.
-static float race_braked_speed()
+static float race_braked_speed(const RaceState& race, const Controls& controls)
 {
     if (!controls.held[BIND_BRAKE])
         return race.speed;
@@ -134,7 +124,7 @@ static float race_braked_speed()
 
 // Thrust pushes along the nose; the travel direction swings toward the nose and
 // a skid (nose away from travel) loses speed.
-static void race_move(float v, float a)
+static void race_move(RaceState& race, float v, float a)
 {
     float hx = std::cos(race.yaw), hy = std::sin(race.yaw);
     float mx = std::cos(race.moveAngle), my = std::sin(race.moveAngle);
@@ -144,47 +134,45 @@ static void race_move(float v, float a)
     race.moveAngle = std::atan2((v + a) * hy + v * my, (v + a) * hx + v * mx);
 }
 
-static void race_drag()
+static void race_drag(RaceState& race)
 {
     double d = double(race.speed) - (std::pow(DRAG_BASE, double(race.speed)) - 1);
     race.speed = d > 0 ? float(d) : 0;
 }
 
-// One spark in the first free slot, on the road edge just outside the wall.
-static void race_spawn_spark(float distance, float lateral)
+// A spark on the road edge just outside the wall.
+static void race_spark(const RaceHooks& hooks, float distance, float lateral)
 {
-    for (Spark& s : sparks) {
-        if (s.active)
-            continue;
-        stage_world_pos(distance, lateral + race_sign(lateral), 0, &s.x, &s.y, &s.z);
-        s.active = 1;
-        s.texture = texSpark[std::rand() % 3];
-        s.age = 0;
+    if (!hooks.spark)
         return;
-    }
+    float x, y, z;
+    stage_world_pos(distance, lateral + race_sign(lateral), 0, &x, &y, &z);
+    hooks.spark(x, y, z);
 }
 
 // Clamps the new lateral offset at the walls of the segment starting at p, with
 // speed lost by the angle of impact, sparks and the looping scrape sound.
-static float race_walls(const StagePoint& p, float sigma, float nd, float nl)
+static float race_walls(RaceState& race, const RaceHooks& hooks, const StagePoint& p, float sigma,
+                        float nd, float nl)
 {
     float w = p.halfWidth - WALL_INSET;
     if (!(nl <= -w || nl >= w)) {
-        race_stop_scrape();
+        race_stop_scrape(race, hooks);
         return nl;
     }
     race.speed = race.speed * std::fabs(std::cos(race.moveAngle - sigma));
     nl = clampf(-w, nl, w);
-    if (race.scrapeChannel == -1)
-        race.scrapeChannel = sound_play_looped(soundSpark);
-    race_spawn_spark(nd, nl);
+    race.scraping = 1;
+    if (hooks.scrape)
+        hooks.scrape(true);
+    race_spark(hooks, nd, nl);
     return nl;
 }
 
 // The clock when the machine crossed the line during this update: the update's
 // end less the share of its travel, from the previous distance, beyond the line.
 // Times are then kept to the millisecond, not to the step.
-static float race_crossing_clock(float previous, float dt)
+static float race_crossing_clock(const RaceState& race, float previous, float dt)
 {
     float travel = race.distance - previous;
     float beyond = race.distance - stage.totalLength;
@@ -193,7 +181,7 @@ static float race_crossing_clock(float previous, float dt)
     return race.clock - dt * clampf(0, beyond / travel, 1);
 }
 
-static void race_complete_lap(float crossed)
+static void race_complete_lap(RaceState& race, const RaceHooks& hooks, float crossed)
 {
     if (race.lap <= race.lapCount)
         race.lapTimes[race.lap - 1] = crossed - race.lapStartClock;
@@ -201,12 +189,11 @@ static void race_complete_lap(float crossed)
     race.lap = race.lineCrossings;
     if (race.lap <= race.lapCount) {
         race.lapBannerTime = LAP_BANNER_TIME;
-        race_play_once(soundLap);
+        race_play_once(hooks, RACE_SOUND_LAP);
     }
     if (race.lap == race.lapCount + 1) {
-        race_play_once(soundClear2);
+        race_play_once(hooks, RACE_SOUND_FINISH);
         race.totalTime = crossed;
-        sound_halt_music();
         race.finished = 1;
         race.sinceFinish = 0;
     }
@@ -214,14 +201,14 @@ static void race_complete_lap(float crossed)
 
 // Laps count only when the crossings exceed the lap, so shuttling back and forth
 // over the line counts nothing. previous: the distance before this update's move.
-static void race_cross_start_line(float previous, float dt)
+static void race_cross_start_line(RaceState& race, const RaceHooks& hooks, float previous, float dt)
 {
     if (race.distance >= stage.totalLength) {
-        float crossed = race_crossing_clock(previous, dt);
+        float crossed = race_crossing_clock(race, previous, dt);
         race.distance = race.distance - stage.totalLength;
         race.lineCrossings++;
         if (race.lap < race.lineCrossings)
-            race_complete_lap(crossed);
+            race_complete_lap(race, hooks, crossed);
     }
     if (race.distance < 0) {
         race.distance = race.distance + stage.totalLength;
@@ -231,42 +218,42 @@ static void race_cross_start_line(float previous, float dt)
 
 // ---- Update -------------------------------------------------------------------
 
-ModeChange race_step(float dt)
+RaceUpdate race_update(RaceState* r, const Controls& controls, const RaceHooks& hooks, float dt)
 {
-    sparks_age();
+    RaceState& race = *r;
     if (race.clock >= 0)
-        race_steer();
+        race_steer(race, controls);
     race.flarePulse = std::fmax(race.flarePulse - dt, 0.0f);
     race.lapBannerTime = std::fmax(race.lapBannerTime - dt, 0.0f);
     if (race.clock < COUNTDOWN_END)
-        race_countdown(dt);
+        race_countdown(race, hooks, dt);
     race.clock = race.clock + dt;
 
     if (controls.pressed[BIND_EDIT]) {
-        race_stop_scrape();
-        return MODE_CHANGE_EDITOR;
+        race_stop_scrape(race, hooks);
+        return RaceUpdate{RACE_TO_EDITOR, 0, 0};
     }
     // Restart: the retry's new race, at any moment; the race left unfinished
     // judges nothing and saves nothing.
     if (controls.restart) {
-        race_stop_scrape();
-        return MODE_CHANGE_RACE;
+        race_stop_scrape(race, hooks);
+        return RaceUpdate{RACE_AGAIN, 0, 0};
     }
     // The editor can leave a course no race can use: nothing moves then.
     if (!race_course_ok())
-        return MODE_CHANGE_NONE;
+        return RaceUpdate{RACE_GO_ON, 0, 0};
     int count = stage.count;
     int s = stage_segment_at(race.distance) % count;
     const StagePoint& p = stage.points[s];
     const StagePoint& q = stage.points[(s + 1) % count];
 
-    float v = race_braked_speed();
+    float v = race_braked_speed(race, controls);
     bool driven = race.finished == 1 || controls.held[BIND_ACCEL] == 1;
     float a = driven && race.clock >= 0 ? ACCELERATION : 0;
-    race_move(v, a);
+    race_move(race, v, a);
     if (controls.pressed[BIND_ACCEL] && race.clock >= 0)
         race.flarePulse = FLARE_PULSE;
-    race_drag();
+    race_drag(race);
 
     // Project the travel onto the course's current segment.
     float sigma = std::atan2(-(q.x - p.x), -(q.z - p.z));
@@ -276,21 +263,20 @@ ModeChange race_step(float dt)
     // After the finish the machine drives itself along the centre line.
     if (race.finished == 1)
         race.moveAngle = race.yaw = sigma;
-    nl = race_walls(p, sigma, nd, nl);
+    nl = race_walls(race, hooks, p, sigma, nd, nl);
     if (race.finished == 1)
         nl = 0;
     float previous = race.distance;
     float along = nd - previous;
     race.distance = nd;
     race.lateral = nl;
-    race_cross_start_line(previous, dt);
-    records_race_step();
-    pace_race_step(race.clock, race_progress(), along, race.speed, dt);
+    race_cross_start_line(race, hooks, previous, dt);
 
+    RaceUpdate done{RACE_GO_ON, 1, along};
     if (race.lap > race.lapCount) {
         race.sinceFinish = race.sinceFinish + dt;
         if (race.sinceFinish > RETRY_DELAY && controls.pressed[BIND_ACCEL])
-            return MODE_CHANGE_RACE;
+            done.request = RACE_AGAIN;
     }
-    return MODE_CHANGE_NONE;
+    return done;
 }

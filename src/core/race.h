@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// race.h: the race variables, the race's entry and the per-update vehicle
-// dynamics and race progression.
+// race.h: the race's state, its start and the per-update vehicle dynamics and
+// race progression. The race decides; what it gives to be heard or seen goes
+// out through hooks the game sets and a replay leaves empty.
 #pragma once
 
-#include "mode.h"
+#include "controls.h"
 
 #include <cstdint>
 
@@ -29,19 +30,47 @@ struct RaceState {
     float totalTime;       // s; clock as the machine crossed the finish line
     float lapBannerTime;   // s; "laps to go" banner time left
     float sinceFinish;     // s since the finish
-    int32_t scrapeChannel; // mixer channel of the wall-scrape loop, -1 for none
+    int32_t scraping;      // 1 while the machine is against a wall
 };
-extern RaceState race;
 
-// ---- Entry (after the shell's reset) -------------------------------------------
+// ---- Hooks ----------------------------------------------------------------------
+// What the race gives to be heard or seen. Any hook may be null; none changes
+// what the race decides.
+enum RaceSound {
+    RACE_SOUND_COUNTDOWN, // the clock passed -3, -2 or -1
+    RACE_SOUND_START,     // the start signal: the music begins with it
+    RACE_SOUND_LAP,       // a lap completed, more to go
+    RACE_SOUND_FINISH,    // the last lap completed: the music ends with it
+};
+struct RaceHooks {
+    void (*sound)(RaceSound sound);           // played once
+    void (*scrape)(bool on);                  // on every update against a wall; off as it leaves
+    void (*spark)(float x, float y, float z); // a spark at this world position
+};
+
+// What an update asks of whoever runs the race.
+enum RaceRequest {
+    RACE_GO_ON = 0,
+    RACE_TO_EDITOR, // the edit control
+    RACE_AGAIN,     // restart, or the retry after the finish
+};
+struct RaceUpdate {
+    RaceRequest request;
+    int32_t moved; // 1 when the machine moved: the records and the pace follow it
+    float along;   // world units moved along the course, minus against it
+};
+
+// ---- Start ---------------------------------------------------------------------
 // True when the stage in memory gives a race: RACE_MIN_POINTS points or more, not
 // all in one place (a lap longer than 0).
 bool race_course_ok();
-// Starts a race on the stage in memory; refuses (false, nothing changed) when
-// race_course_ok says no.
-bool race_enter();
+// Puts *r at the start of a race on the stage in memory: clock -5, the machine
+// 30 units behind the start line facing along the first segment. Refuses (false,
+// *r unchanged) when race_course_ok says no. Lap times are kept.
+bool race_start(RaceState* r);
 
 // ---- Update -------------------------------------------------------------------
-// One update; returns the editor (edit key) or a new race (restart, or the retry
-// after the finish) when asked for.
-ModeChange race_step(float dt);
+// One update of dt seconds of race clock with these controls.
+RaceUpdate race_update(RaceState* r, const Controls& controls, const RaceHooks& hooks, float dt);
+// World units from the start line with the laps counted, as the pace judges it.
+float race_progress(const RaceState& r);

@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// records.cpp: course digest, records file reader and writer, the update rule,
-// and recording and replaying the ghost.
+// records.cpp: course digest, the records file's encoding, the update rule and
+// the ghost's place at a clock.
 #include "records.h"
 
 #include "bytes.h"
-#include "input.h"
-#include "platform.h"
-#include "race.h"
 #include "stage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-
-RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, 0, -1};
 
 static const size_t SAMPLE_FLOATS = 6;
 static const size_t SAMPLE_BYTES = SAMPLE_FLOATS * 4;
@@ -55,23 +47,6 @@ uint64_t records_digest()
             h = records_fnv(h, records_float_bits(v));
     }
     return h;
-}
-
-std::string records_path(uint64_t digest)
-{
-    std::string dir = platform_data_dir();
-    if (dir.empty())
-        return "";
-    char name[64];
-    std::snprintf(name, sizeof name, "/records-%016llx.bin", (unsigned long long)digest);
-    return dir + name;
-}
-
-void records_remove_stale_temps()
-{
-    std::string dir = platform_data_dir();
-    if (!dir.empty())
-        platform_remove_stale_temps(dir, "records-*.bin");
 }
 
 // ---- The file -------------------------------------------------------------------
@@ -258,75 +233,6 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
     return true;
 }
 
-bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why)
-{
-    std::string path = records_path(digest);
-    std::string bytes;
-    *missing = path.empty();
-    bool read = !*missing && platform_read_file(path, RECORDS_MAX_BYTES, &bytes, why, missing);
-    // A missing file, or a missing folder on the way, is a course never finished.
-    if (*missing) {
-        *out = CourseRecords{digest, 0, 0, {}, {}};
-        return true;
-    }
-    if (!read)
-        return false;
-    if (records_decode(bytes, digest, out, why))
-        return true;
-    if (why)
-        *why = path + ": " + *why;
-    return false;
-}
-
-static bool records_same_time(const TopTime& a, const TopTime& b)
-{
-    return a.race == b.race && a.date == b.date && a.laps[0] == b.laps[0] &&
-           a.laps[1] == b.laps[1] && a.laps[2] == b.laps[2];
-}
-
-// Writes the better of each record of r and of the file as it stands now; true,
-// with nothing written, when the file already holds records as good.
-static bool records_write_better(const CourseRecords& r, std::string* why)
-{
-    CourseRecords kept;
-    bool missing = false;
-    // A bad file holds nothing worth keeping: it is replaced.
-    if (!records_read(r.digest, &kept, &missing, nullptr))
-        kept = CourseRecords{r.digest, 0, 0, {}, {}};
-    // The race's best five, with the file's that it does not hold.
-    std::vector<TopTime> fileTop = records_top_of(kept), top = records_top_of(r);
-    for (const TopTime& t : fileTop)
-        if (!std::any_of(top.begin(), top.end(),
-                         [&t](const TopTime& k) { return records_same_time(k, t); }))
-            records_top_insert(&top, t);
-    bool placed = top.size() != fileTop.size() ||
-                  !std::equal(top.begin(), top.end(), fileTop.begin(), records_same_time);
-    bool beaten = records_judge(&kept, r.bestRace, &r.bestLap, 1, r.ghost, r.tape) != 0;
-    if (!beaten && !placed)
-        return true;
-    kept.top = top;
-    std::string bytes = records_encode(kept);
-    return platform_write_own_file(records_path(r.digest), bytes.data(), bytes.size(), why);
-}
-
-bool records_write(const CourseRecords& r, std::string* why)
-{
-    std::string dir = platform_data_dir();
-    if (dir.empty())
-        return records_refuse(why, "no data folder (HOME and XDG_DATA_HOME are unset)");
-    if (!platform_make_dirs(dir)) {
-        if (why)
-            *why = dir + ": " + std::strerror(errno);
-        return false;
-    }
-    // Another copy of the game may have saved this course since this one read it:
-    // under the folder's lock, no better time on file is lost.
-    int lock = platform_lock_folder(dir);
-    bool written = records_write_better(r, why);
-    platform_unlock_folder(lock);
-    return written;
-}
-
 // ---- The update rule ------------------------------------------------------------
 
 static bool records_beats(float time, float record)
@@ -375,104 +281,12 @@ std::vector<TopTime> records_top_of(const CourseRecords& r)
     return {TopTime{r.bestRace, 0, {0, 0, 0}}};
 }
 
-// ---- A race ---------------------------------------------------------------------
-
-void records_race_enter()
-{
-    if (records.onHold)
-        return;
-    records.run.clear();
-    records.tape.clear();
-    records.beaten = 0;
-    records.place = -1;
-    records.closed = 0;
-    uint64_t digest = records_digest();
-    records.startBest = records.course.bestRace;
-    records.startBestLap = records.course.bestLap;
-    if (records.loaded && records.course.digest == digest)
-        return;
-    records.loaded = 1;
-    bool missing = false;
-    std::string why;
-    if (!records_read(digest, &records.course, &missing, &why)) {
-        std::fprintf(stderr, "zorvane: records ignored: %s\n", why.c_str());
-        records.course = CourseRecords{digest, 0, 0, {}, {}};
-    }
-    records.startBest = records.course.bestRace;
-    records.startBestLap = records.course.bestLap;
-}
-
-// The update decides what to save; the file is written off the frame, where a
-// slow disk cannot stall the finish.
-static void records_save(const CourseRecords& course)
-{
-    platform_run_off_frame([course]() {
-        std::string why;
-        if (!records_write(course, &why))
-            std::fprintf(stderr, "zorvane: could not save the records: %s\n", why.c_str());
-    });
-}
-
-static void records_close_race()
-{
-    records.closed = 1;
-    int laps = std::min(race.lapCount, int(sizeof race.lapTimes / sizeof race.lapTimes[0]));
-    // A run too long to keep whole leaves no ghost rather than half of one.
-    std::vector<GhostSample> run;
-    if (records.run.size() <= GHOST_MAX_SAMPLES)
-        run.swap(records.run);
-    // The race's tape stays until the next race: the finish screen can export it.
-    std::vector<TapeStep> tape;
-    if (records.tape.size() <= TAPE_MAX_UPDATES)
-        tape = records.tape;
-    int held = (records.course.bestRace > 0 ? RECORD_RACE : 0) |
-               (records.course.bestLap > 0 ? RECORD_LAP : 0);
-    std::vector<TopTime> top = records_top_of(records.course);
-    TopTime time{race.totalTime, int64_t(std::time(nullptr)), {0, 0, 0}};
-    for (int i = 0; i < laps && i < 3; i++)
-        time.laps[i] = race.lapTimes[i];
-    records.place = records_top_insert(&top, time);
-    int set = records_judge(&records.course, race.totalTime, race.lapTimes, laps, run, tape);
-    records.course.top = top;
-    records.beaten = set & held;
-    if (set || records.place >= 0)
-        records_save(records.course);
-}
-
-void records_race_step()
-{
-    if (records.onHold || records.closed)
-        return;
-    if (records.tape.size() <= TAPE_MAX_UPDATES)
-        records.tape.push_back(tape_step_of(controls));
-    if (race.clock < 0)
-        return;
-    if (records.run.size() <= GHOST_MAX_SAMPLES)
-        records.run.push_back(
-            GhostSample{race.clock, race.distance, race.lateral, race.yaw, race.bank, race.speed});
-    if (race.finished)
-        records_close_race();
-}
-
-void records_hold(bool onHold)
-{
-    records.onHold = onHold;
-}
-
-void records_toggle_ghost()
-{
-    records.ghostShown = !records.ghostShown;
-}
+// ---- Ghosts ----------------------------------------------------------------------
 
 // The angle from a to b the short way round.
 static float records_turn(float a, float b)
 {
     return std::remainder(b - a, FULL_TURN);
-}
-
-bool records_ghost_at(float clock, GhostSample* out)
-{
-    return records_ghost_sample_at(records.course.ghost, clock, out);
 }
 
 bool records_ghost_sample_at(const std::vector<GhostSample>& g, float clock, GhostSample* out)

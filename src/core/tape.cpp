@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tape.cpp: a race's controls, their compact encoding, the replay through the
-// race's own update and the check of a records file's time.
+// tape.cpp: a race's controls, their compact encoding and the replay through the
+// race's own update.
 #include "tape.h"
 
-#include "assets/sound.h"
 #include "bytes.h"
-#include "mode.h"
-#include "platform.h"
-#include "records.h"
-#include "render/sparks.h"
-#include "stage.h"
 
 #include <zlib.h>
 
@@ -214,114 +208,24 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
 
 // ---- Replay -------------------------------------------------------------------
 
-// What a replay changes besides the race's own record, put back afterwards.
-struct TapeSaved {
-    RaceState race;
-    Controls controls;
-    Spark sparks[SPARK_COUNT];
-    int gameMode;
-    SoundMixer mixer;
-};
-
-static void tape_save(TapeSaved* saved)
-{
-    saved->race = race;
-    saved->controls = controls;
-    std::memcpy(saved->sparks, sparks, sizeof sparks);
-    saved->gameMode = gameMode;
-    saved->mixer = soundMixer;
-}
-
-static void tape_restore(const TapeSaved& saved)
-{
-    race = saved.race;
-    controls = saved.controls;
-    std::memcpy(sparks, saved.sparks, sizeof sparks);
-    gameMode = saved.gameMode;
-    soundMixer = saved.mixer;
-}
-
 bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
                  std::vector<RaceState>* states)
 {
-    TapeSaved saved;
-    tape_save(&saved);
-    // The mixer reads as closed, so no sound starts or stops; the records hooks
-    // keep their hands off; the stale lap times of an earlier race read as none.
-    soundMixer.open = false;
-    records_hold(true);
-    race = RaceState{};
-    sparks_clear();
-    bool entered = race_enter();
+    // A race of its own, heard and seen by nobody; the stale lap times of an
+    // earlier race read as none.
+    RaceState race{};
+    const RaceHooks silent{};
+    bool entered = race_start(&race);
     *out = TapeResult{0, 0, race};
     for (size_t i = 0; entered && i < steps.size() && !race.finished; i++) {
-        controls = tape_controls(steps[i]);
-        ModeChange change = race_step(TAPE_STEP);
+        RaceUpdate update = race_update(&race, tape_controls(steps[i]), silent, TAPE_STEP);
         out->updates++;
         if (states)
             states->push_back(race);
-        if (change != MODE_CHANGE_NONE)
+        if (update.request != RACE_GO_ON)
             break;
     }
     out->finished = race.finished && out->updates == steps.size();
     out->end = race;
-    records_hold(false);
-    tape_restore(saved);
     return entered;
-}
-
-// ---- Checking a records file --------------------------------------------------
-
-// Loads the course whose digest the file names: the one given, or the one the
-// game would race, or the built-in one. 0 when one is; else tape_verify's exit
-// code, the reason said on stderr.
-static int tape_load_course(uint64_t digest, const std::string& coursePath)
-{
-    std::string why;
-    if (!stage_choose_course(coursePath, &why)) {
-        std::fprintf(stderr, "zorvane: %s\n", why.c_str());
-        return 2;
-    }
-    stage_load_course();
-    if (records_digest() == digest)
-        return 0;
-    if (coursePath.empty()) {
-        stage_load();
-        if (records_digest() == digest)
-            return 0;
-    }
-    std::fprintf(stderr, "zorvane: the records are of another course than %s\n",
-                 coursePath.empty() ? "the game's" : coursePath.c_str());
-    return 1;
-}
-
-int tape_verify(const std::string& path, const std::string& coursePath, FILE* out)
-{
-    std::string bytes, why;
-    if (!platform_read_file(path, RECORDS_MAX_BYTES, &bytes, &why)) {
-        std::fprintf(stderr, "zorvane: cannot read %s\n", why.c_str());
-        return 1;
-    }
-    uint64_t digest = records_file_digest(bytes);
-    if (int refused = tape_load_course(digest, coursePath))
-        return refused;
-    CourseRecords r;
-    if (!records_decode(bytes, digest, &r, &why)) {
-        std::fprintf(stderr, "zorvane: %s: %s\n", path.c_str(), why.c_str());
-        return 1;
-    }
-    if (r.tape.empty()) {
-        std::fprintf(stderr, "zorvane: %s: no tape to replay\n", path.c_str());
-        return 1;
-    }
-    TapeResult result;
-    if (!tape_replay(r.tape, &result) || !result.finished) {
-        std::fprintf(out, "the tape does not finish the race (%zu of %zu updates run)\n",
-                     result.updates, r.tape.size());
-        return 1;
-    }
-    bool same = result.end.totalTime == r.bestRace;
-    std::fprintf(out, "%.3f s replayed, %.3f s recorded: %s\n", double(result.end.totalTime),
-                 double(r.bestRace), same ? "the same time" : "not the recorded time");
-    return same ? 0 : 1;
 }

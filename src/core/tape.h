@@ -5,12 +5,11 @@
 // replay gives every update's state bit for bit and the same finish time.
 #pragma once
 
-#include "input.h"
+#include "controls.h"
 #include "race.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,19 +56,10 @@ std::string tape_encode(const std::vector<TapeStep>& steps);
 bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::string* why);
 
 // ---- Replay -------------------------------------------------------------------
-// Enters a race on the course in memory and runs race_step(TAPE_STEP) with each
-// step's controls until the tape ends, the race finishes or leaves the race mode;
-// each update's race state is appended to *states when given. Silent, and blind
-// to the records (nothing read, recorded or saved); the race, controls, sparks,
-// mode and mixer are as they were afterwards. False when the course cannot be
-// raced.
+// Starts a race of its own on the course in memory and runs race_update with
+// each step's controls and TAPE_STEP until the tape ends, the race finishes or
+// asks for the editor or a new race; each update's race state is appended to
+// *states when given. No hooks: nothing heard, seen, recorded or saved, and
+// nothing of the game's touched. False when the course cannot be raced.
 bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
                  std::vector<RaceState>* states = nullptr);
-
-// ---- Checking a records file --------------------------------------------------
-// --verify: replays the tape of the records file at path on the course its
-// digest names (coursePath, or the course the game would race, or the built-in
-// one) and prints the time it gives on out. 0 when that is the recorded race
-// time, 1 when not or when the file cannot be checked, 2 when the course file
-// cannot be read (the reason on stderr).
-int tape_verify(const std::string& path, const std::string& coursePath, FILE* out);

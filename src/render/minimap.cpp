@@ -3,8 +3,8 @@
 #include "render/minimap.h"
 
 #include "prefs.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "core/stage.h"
 
 #include <GL/gl.h>

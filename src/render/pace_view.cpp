@@ -6,8 +6,8 @@
 #include "app.h"
 #include "courses.h"
 #include "core/pace.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "render/text.h"
 
 #include <GL/gl.h>

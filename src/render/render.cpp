@@ -7,7 +7,7 @@
 #include "display.h"
 #include "input.h"
 #include "platform.h"
-#include "core/records.h"
+#include "player_records.h"
 #include "render/course.h"
 #include "render/course_list_view.h"
 #include "render/editor_view.h"

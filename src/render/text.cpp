@@ -4,8 +4,8 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "render/machine.h"
 #include "render/pace_view.h"
 #include "share.h"

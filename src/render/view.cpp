@@ -4,7 +4,7 @@
 
 #include "app.h"
 #include "input.h"
-#include "core/race.h"
+#include "race_mode.h"
 #include "core/stage.h"
 
 #include <cmath>

@@ -12,12 +12,12 @@
 #include "intro.h"
 #include "core/pace.h"
 #include "prefs.h"
-#include "core/race.h"
-#include "core/records.h"
+#include "race_mode.h"
+#include "player_records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "shell.h"
-#include "core/stage.h"
+#include "stage_file.h"
 #include "support/gl_offscreen.h"
 
 #include <GL/gl.h>

@@ -7,9 +7,9 @@
 // how far ahead it aims (world units) and how hard it steers (per radian).
 #include "input.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/records.h"
-#include "core/stage.h"
+#include "race_mode.h"
+#include "player_records.h"
+#include "stage_file.h"
 
 #include <cmath>
 #include <cstdio>
