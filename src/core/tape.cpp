@@ -6,6 +6,7 @@
 #include "assets/sound.h"
 #include "bytes.h"
 #include "mode.h"
+#include "pace.h"
 #include "platform.h"
 #include "records.h"
 #include "render/sparks.h"
@@ -214,9 +215,12 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
 
 // ---- Replay -------------------------------------------------------------------
 
-// What a replay changes besides the race's own record, put back afterwards.
+// What a replay changes besides the race's own record, put back afterwards. The
+// pace is the live race's sector timing: a replay entered during a race (or on its
+// finish screen) would leave its own lines and ghost there.
 struct TapeSaved {
     RaceState race;
+    PaceState pace;
     Controls controls;
     Spark sparks[SPARK_COUNT];
     int gameMode;
@@ -226,6 +230,7 @@ struct TapeSaved {
 static void tape_save(TapeSaved* saved)
 {
     saved->race = race;
+    saved->pace = pace;
     saved->controls = controls;
     std::memcpy(saved->sparks, sparks, sizeof sparks);
     saved->gameMode = gameMode;
@@ -235,6 +240,7 @@ static void tape_save(TapeSaved* saved)
 static void tape_restore(const TapeSaved& saved)
 {
     race = saved.race;
+    pace = saved.pace;
     controls = saved.controls;
     std::memcpy(sparks, saved.sparks, sizeof sparks);
     gameMode = saved.gameMode;
