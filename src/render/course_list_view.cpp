@@ -2,6 +2,7 @@
 // course_list_view.cpp: the list of courses drawn.
 #include "render/course_list_view.h"
 
+#include "core/times.h"
 #include "course_list.h"
 #include "courses.h"
 #include "render/pace_view.h"
@@ -63,13 +64,6 @@ static void list_quad(float x0, float y0, float x1, float y1, const float* colou
     glEnd();
 }
 
-static std::string list_time(float t)
-{
-    char text[32];
-    hud_format_time(text, sizeof text, t);
-    return text;
-}
-
 static std::string list_date(int64_t date)
 {
     if (date <= 0)
@@ -119,7 +113,7 @@ static void list_row(int index, float top)
         list_text(LINE_SIZE, NAME_LEFT, top - 0.155f, "no time yet", DIM);
         return;
     }
-    std::string times = list_time(s.bestRace) + "  lap " + list_time(s.bestLap);
+    std::string times = times_text_of(s.bestRace) + "  lap " + times_text_of(s.bestLap);
     list_text(LINE_SIZE, NAME_LEFT, top - 0.155f, times, WHITE);
     int medal = courses_medal(index, s.bestRace);
     if (medal != MEDAL_NONE)
@@ -151,8 +145,8 @@ static void list_panel()
         y -= 0.07f;
         char text[TEXT_SIZE];
         if (i < int(s.top.size()))
-            std::snprintf(text, sizeof text, "%d %s %s", i + 1, list_time(s.top[i].race).c_str(),
-                          list_date(s.top[i].date).c_str());
+            std::snprintf(text, sizeof text, "%d %s %s", i + 1,
+                          times_text_of(s.top[i].race).c_str(), list_date(s.top[i].date).c_str());
         else
             std::snprintf(text, sizeof text, "%d -", i + 1);
         list_text(LINE_SIZE, PANEL_LEFT, y, text, i < int(s.top.size()) ? WHITE : DIM);
@@ -168,7 +162,7 @@ static void list_panel()
         std::string line = std::string(MEDAL_NAMES[m]) + "      ";
         // Targets are set in whole thousandths; the float a hair under must not
         // read a thousandth less.
-        line = line.substr(0, 7) + list_time(c.targets[m - MEDAL_GOLD] + 0.0004f);
+        line = line.substr(0, 7) + times_text_of(c.targets[m - MEDAL_GOLD] + 0.0004f);
         list_text(LINE_SIZE, PANEL_LEFT, y, line, MEDAL_COLOURS[m]);
     }
 }
