@@ -34,6 +34,7 @@ static const float SCROLL_X = 0.235f;
 static const float PANEL_LEFT = 0.3f;
 static const float HEAD_SIZE = 0.045f;
 static const float MESSAGE_Y = -0.62f;
+static const float HIDDEN_LEFT = -0.5f; // right of the title
 static const float HELP_Y = -0.86f;
 static const float HELP_SIZE = 0.032f;
 static const size_t MESSAGE_GLYPHS = 60; // across the picture at LINE_SIZE
@@ -191,6 +192,7 @@ void render_course_list()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     list_text(TITLE_SIZE, LEFT, TOP - TITLE_SIZE, "Courses", WHITE);
+    list_text(LINE_SIZE, HIDDEN_LEFT, TOP - TITLE_SIZE, course_list_hidden_line(), WARN);
     int last = std::min(int(courses.list.size()), courseList.first + COURSE_LIST_ROWS);
     for (int i = courseList.first; i < last; i++)
         list_row(i, ROWS_TOP - ROW_HEIGHT * float(i - courseList.first));
