@@ -6,8 +6,7 @@
 
 static const char* const FULL_SCREEN = "full screen or window";
 static const char* const MUTE = "sound off and on";
-static const char* const LIST_KEYS =
-    "in the list: rename, delete yours, export the best, race the world board's best";
+static const char* const LIST_KEYS = "in the list: rename, delete yours, export the best";
 // Escape leaves it as well.
 static const char* const COURSE_LIST = "courses: Up/Down choose, Space race, C edit";
 
@@ -105,7 +104,15 @@ const KeyRow KEY_TABLE[] = {
      ESCAPE_IN_RACE,
      ESCAPE_ELSEWHERE},
     // The list of courses' own keys, which it reads itself.
-    {"F2, Delete, E, W", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_KEYS, ""},
+    {"F2, Delete, E", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_KEYS, ""},
+    {"W",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {-1, -1},
+     "",
+     "in the list: race the world board's best",
+     ""},
     // The editor's own keys, which it reads itself, and the mouse.
     {"U", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "undo the last change to the points"},
     {"Y", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "redo what was undone"},
