@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "share.h"
 #include "shell.h"
+#include "world.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -177,6 +178,9 @@ bool course_list_handle_event(const SDL_Event& event)
         return true;
     }
     switch (key.sym) {
+    case SDLK_w:
+        world_race_best(courses.list[courseList.selected].digest);
+        return true;
     case SDLK_ESCAPE:
     case SDLK_TAB:
         course_list_close();
@@ -288,6 +292,7 @@ ModeChange course_list_step()
     courseList.upHeld = up;
     courseList.downHeld = down;
     course_list_read_some();
+    world_want_top(courses.list[courseList.selected].digest);
     if (controls.pressed[BIND_ACCEL])
         return course_list_choose(MODE_CHANGE_NEW_COURSE);
     if (controls.pressed[BIND_EDIT])

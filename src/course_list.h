@@ -53,7 +53,8 @@ void course_list_toggle();
 // ---- Keys and updates ---------------------------------------------------------
 // While the list is shown, its own keys: Escape (and Tab) close it, F2 renames
 // and Delete deletes a course of the player's, every key while a name is typed,
-// and E, which exports the best race of the course chosen (share.h). False
+// E, which exports the best race of the course chosen (share.h), and W, which
+// races the world's best race on it (world.h). False
 // for any other event.
 bool course_list_handle_event(const SDL_Event& event);
 // One update while shown, instead of the mode's: Up and Down choose, Space races

@@ -8,6 +8,8 @@
 #include "render/pace_view.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "render/world_view.h"
+#include "world.h"
 
 #include <GL/gl.h>
 
@@ -153,6 +155,11 @@ static void list_panel()
         list_text(LINE_SIZE, PANEL_LEFT, y, text, i < int(s.top.size()) ? WHITE : DIM);
     }
     y -= 0.13f;
+    // With a world board its top ten stands where the targets do.
+    if (world_on()) {
+        world_view_top(c.digest, PANEL_LEFT, y);
+        return;
+    }
     list_text(HEAD_SIZE, PANEL_LEFT, y, "Targets", WHITE);
     if (c.targets[0] <= 0) {
         list_text(LINE_SIZE, PANEL_LEFT, y - 0.07f, "none on your courses", DIM);
@@ -179,6 +186,9 @@ static void list_footer()
     const char* help =
         courseList.renaming
             ? "Enter rename  Escape keep the name"
+        : world_on()
+            ? "Up/Down choose  Space race  W world's best  C edit  F2 rename  Delete  E export  "
+              "Tab back"
             : "Up/Down choose  Space race  C edit  F2 rename  Delete  E export  Tab back";
     list_text(HELP_SIZE, LEFT, HELP_Y, help, DIM);
 }
