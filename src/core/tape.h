@@ -62,8 +62,8 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
 // Enters a race on the course in memory and runs race_step(UPDATE_STEP) with each
 // step's controls until the tape ends, the race finishes or leaves the race mode;
 // each update's race state is appended to *states when given. Silent, and blind
-// to the records (nothing read, recorded or saved); the race, controls, sparks,
-// mode and mixer are as they were afterwards. False when the course cannot be
+// to the records (nothing read, recorded or saved); the race, its pace, controls,
+// sparks, mode and mixer are as they were afterwards. False when the course cannot be
 // raced.
 bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
                  std::vector<RaceState>* states = nullptr);
