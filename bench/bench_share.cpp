@@ -53,7 +53,7 @@ const SharedRace& three_laps()
     input_reset();
     for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
         drive();
-        race_step(TAPE_STEP);
+        race_step(UPDATE_STEP);
         r.tape.push_back(tape_step_of(controls));
     }
     r.courseName = "stg1";

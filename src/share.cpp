@@ -634,6 +634,16 @@ ShareFault share_import_link(const std::string& link)
     return share_take(r, "the link");
 }
 
+ShareFault share_import_bytes(const std::string& bytes, const std::string& from)
+{
+    if (bytes.size() > SHARE_MAX_BYTES)
+        return share_refuse(from, SHARE_TOO_LARGE);
+    SharedRace r;
+    if (ShareFault fault = share_decode(bytes, &r))
+        return share_refuse(from, fault);
+    return share_take(r, from);
+}
+
 void share_reset()
 {
     share = ShareState{};

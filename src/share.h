@@ -144,6 +144,9 @@ bool share_export_race(const SharedRace& r);
 ShareFault share_import_file(const std::string& path);
 // The same for a link (the browser's).
 ShareFault share_import_link(const std::string& link);
+// The same for a race file's bytes fetched from elsewhere (the world board),
+// from naming it on stderr.
+ShareFault share_import_bytes(const std::string& bytes, const std::string& from);
 // Chooses the imported course for the next race: the listed course of its
 // digest, else a new player course of its name (numbered when the name is
 // taken: never over a course of the player's). False when it could not be kept,

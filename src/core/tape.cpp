@@ -5,6 +5,7 @@
 
 #include "assets/sound.h"
 #include "bytes.h"
+#include "maths.h" // a replay agrees with its race only without fast maths
 #include "mode.h"
 #include "pace.h"
 #include "platform.h"
@@ -262,7 +263,7 @@ bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
     *out = TapeResult{0, 0, race};
     for (size_t i = 0; entered && i < steps.size() && !race.finished; i++) {
         controls = tape_controls(steps[i]);
-        ModeChange change = race_step(TAPE_STEP);
+        ModeChange change = race_step(UPDATE_STEP);
         out->updates++;
         if (states)
             states->push_back(race);

@@ -8,6 +8,8 @@
 #include "render/pace_view.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "render/world_view.h"
+#include "world.h"
 
 #include <GL/gl.h>
 
@@ -34,6 +36,7 @@ static const float SCROLL_X = 0.235f;
 static const float PANEL_LEFT = 0.3f;
 static const float HEAD_SIZE = 0.045f;
 static const float MESSAGE_Y = -0.62f;
+static const float HIDDEN_LEFT = -0.5f; // right of the title
 static const float HELP_Y = -0.86f;
 static const float HELP_SIZE = 0.032f;
 static const size_t MESSAGE_GLYPHS = 60; // across the picture at LINE_SIZE
@@ -152,6 +155,11 @@ static void list_panel()
         list_text(LINE_SIZE, PANEL_LEFT, y, text, i < int(s.top.size()) ? WHITE : DIM);
     }
     y -= 0.13f;
+    // With a world board its top ten stands where the targets do.
+    if (world_on()) {
+        world_view_top(c.digest, PANEL_LEFT, y);
+        return;
+    }
     list_text(HEAD_SIZE, PANEL_LEFT, y, "Targets", WHITE);
     if (c.targets[0] <= 0) {
         list_text(LINE_SIZE, PANEL_LEFT, y - 0.07f, "none on your courses", DIM);
@@ -178,6 +186,9 @@ static void list_footer()
     const char* help =
         courseList.renaming
             ? "Enter rename  Escape keep the name"
+        : world_on()
+            ? "Up/Down choose  Space race  W world's best  C edit  F2 rename  Delete  E export  "
+              "Tab back"
             : "Up/Down choose  Space race  C edit  F2 rename  Delete  E export  Tab back";
     list_text(HELP_SIZE, LEFT, HELP_Y, help, DIM);
 }
@@ -191,6 +202,7 @@ void render_course_list()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     list_text(TITLE_SIZE, LEFT, TOP - TITLE_SIZE, "Courses", WHITE);
+    list_text(LINE_SIZE, HIDDEN_LEFT, TOP - TITLE_SIZE, course_list_hidden_line(), WARN);
     int last = std::min(int(courses.list.size()), courseList.first + COURSE_LIST_ROWS);
     for (int i = courseList.first; i < last; i++)
         list_row(i, ROWS_TOP - ROW_HEIGHT * float(i - courseList.first));

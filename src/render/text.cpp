@@ -9,6 +9,7 @@
 #include "core/times.h"
 #include "render/machine.h"
 #include "render/pace_view.h"
+#include "render/world_view.h"
 #include "share.h"
 
 #include <GL/gl.h>
@@ -334,6 +335,7 @@ void hud_draw()
     if (race.sinceFinish > RETRY_PROMPT_FROM &&
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");
+    world_view_finish();
     hud_times();
     pace_view_draw_records();
     hud_to_beat();
