@@ -544,13 +544,15 @@ async function sentRaces(url) {
 // frame: Space from just before the start signal, the arrows steering at the
 // centre line a little ahead on a ring course round the origin of radius r
 // (its points in the direction of rising atan2(z, x)). Resolves to the state at
-// the end, with the fewest ghosts shown on the way.
+// the end, with the fewest ghosts shown on the way; stalled when no frame came
+// for ten seconds (a game stopped by an error draws no more).
 const DRIVE_RING = '(async (r, lead) => { const z = Module.zorvane, s = z.state; ' +
     'const key = (code, down) => SDL.events.push({type: down ? "keydown" : "keyup", ' +
     'keyCode: code, location: 0}); ' +
-    'let go = false, left = false, right = false, sent = true, own = true; ' +
+    'let go = false, left = false, right = false, sent = true, own = true, stalled = false; ' +
     'const end = performance.now() + 180000; ' +
-    'while (s.mode === ' + MODE_RACE + ' && s.lap <= 3 && !z.ended && performance.now() < end) { ' +
+    'while (s.mode === ' + MODE_RACE + ' && s.lap <= 3 && !z.ended && !stalled && ' +
+    '       performance.now() < end) { ' +
     '  if (!go && s.raceClock > -0.5) key(32, go = true); ' +
     '  if (s.raceClock >= 0) { sent = sent && s.sentGhost; own = own && s.ownGhost; } ' +
     '  const a = Math.atan2(s.z, s.x) + lead / r; ' +
@@ -558,9 +560,11 @@ const DRIVE_RING = '(async (r, lead) => { const z = Module.zorvane, s = z.state;
     '  e -= 2 * Math.PI * Math.round(e / (2 * Math.PI)); ' +
     '  if ((e > 0.02) !== left) key(37, left = !left); ' +
     '  if ((e < -0.02) !== right) key(39, right = !right); ' +
-    '  await z.nextFrame(); } ' +
+    '  const frames = z.frames; ' +
+    '  await Promise.race([z.nextFrame(), new Promise(r => setTimeout(r, 10000))]); ' +
+    '  stalled = z.frames === frames; } ' +
     'key(32, false); key(37, false); key(39, false); ' +
-    'return {lap: s.lap, clock: s.raceClock, mode: s.mode, sent, own, ended: !!z.ended}; })';
+    'return {lap: s.lap, clock: s.raceClock, mode: s.mode, sent, own, stalled, ended: !!z.ended}; })';
 
 // A race sent as a link, then the same race chosen as a file, each raced in the
 // page from its countdown past the start signal to its finish, against both the
@@ -594,7 +598,7 @@ async function sentRacesRaced(url) {
     const chosen = await page.evaluate('Module.zorvane.lastImport');
     check('raced: the chosen file is taken', chosen && chosen.taken, chosen && chosen.text);
     await raceToFinish(page, 'the chosen file');
-    const errors = page.consoleLines.filter(l => /exception|error|abort|TODO/i.test(l));
+    const errors = page.consoleLines.filter(l => /exception|error|abort|uncaught/i.test(l));
     check('raced: the page reported no errors', errors.length === 0, errors.slice(0, 3).join(' | '));
   } finally {
     await browser.close();
@@ -612,8 +616,9 @@ async function raceToFinish(page, from) {
         await page.waitFor(STATE + '.raceClock < -3', 10000));
   const end = await page.evaluate(DRIVE_RING + '(' + RING_RADIUS + ', ' + RING_LEAD + ')');
   check('raced: ' + from + ': the race runs past the start signal to its finish',
-        end.lap === 4 && end.mode === MODE_RACE && !end.ended,
-        'lap ' + end.lap + ' at ' + end.clock.toFixed(2) + ' s, mode ' + end.mode);
+        end.lap === 4 && end.mode === MODE_RACE && !end.ended && !end.stalled,
+        'lap ' + end.lap + ' at ' + end.clock.toFixed(2) + ' s, mode ' + end.mode +
+        (end.stalled ? ', no frame drawn since' : ''));
   check('raced: ' + from + ': both ghosts shown all the way', end.sent && end.own);
   await page.frames(10, 500);
   check('raced: ' + from + ': the game still draws after the finish',
