@@ -6,6 +6,7 @@
 #include "core/records.h"
 #include "core/stage.h"
 #include "core/tape.h"
+#include "core/times.h"
 #include "input.h"
 #include "share.h"
 
@@ -30,17 +31,12 @@ static std::vector<TapeStep> race_maker_drive(DriverStyle style)
         controls.pressed[BIND_ACCEL] = i == 0;
         controls.steer = std::fmax(-1.0f, std::fmin(1.0f, -error * style.gain));
         tape.push_back(tape_step_of(controls));
-        race_step(TAPE_STEP);
+        race_step(UPDATE_STEP);
     }
     records_hold(false);
     if (!race.finished)
         tape.clear();
     return tape;
-}
-
-static uint32_t race_maker_ms(float seconds)
-{
-    return uint32_t(std::lround(double(seconds) * 1000));
 }
 
 std::string race_maker_file(const std::string& courseText, const std::string& courseName,
@@ -51,9 +47,9 @@ std::string race_maker_file(const std::string& courseText, const std::string& co
     TapeResult result;
     if (r.tape.empty() || !tape_replay(r.tape, &result) || !result.finished)
         return "";
-    r.raceMs = race_maker_ms(result.end.totalTime);
+    r.raceMs = times_ms(result.end.totalTime);
     for (int i = 0; i < SHARE_LAPS; i++)
-        r.lapMs[i] = race_maker_ms(result.end.lapTimes[i]);
+        r.lapMs[i] = times_ms(result.end.lapTimes[i]);
     return share_encode(r);
 }
 
