@@ -14,6 +14,10 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -464,6 +468,61 @@ TEST(BoardCrash, EveryRaceAnswered201BeforeAKillIsListedAfterARestart)
         ASSERT_TRUE(res);
         EXPECT_TRUE(res->status == 200 && res->body == file) << id;
     }
+    EXPECT_EQ(board_stop(&b), 0);
+}
+
+// A client connected by hand, to hold a request half sent.
+int connect_to(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool send_all(int fd, const std::string& bytes)
+{
+    return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+TEST(BoardStop, SigtermLetsTheRaceInFlightFinishAndStoreThenExitsCleanly)
+{
+    BoardProcess b;
+    std::string why;
+    ASSERT_TRUE(board_start(&b, database, {}, &why)) << why;
+    std::string file = race_on(own_course(7), "Stop", "Lea");
+    int fd = connect_to(b.port);
+    ASSERT_GE(fd, 0);
+    std::string head = "POST /api/races HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                       std::to_string(file.size()) + "\r\n\r\n";
+    size_t half = file.size() / 2;
+    ASSERT_TRUE(send_all(fd, head + file.substr(0, half)));
+    kill(b.pid, SIGTERM);
+    // The board has taken the signal while the race is still arriving.
+    for (int i = 0; read_file(b.log).find("finishing the requests in flight") == std::string::npos;
+         i++) {
+        ASSERT_LT(i, 6000) << read_file(b.log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(send_all(fd, file.substr(half)));
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, size_t(n));
+    close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
+    EXPECT_EQ(board_stop(&b), 0) << read_file(b.log);
+
+    ASSERT_TRUE(board_start(&b, database, {}, &why)) << why;
+    auto again = post_race(b, file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << "the race answered 201 before the stop was not kept";
     EXPECT_EQ(board_stop(&b), 0);
 }
 
