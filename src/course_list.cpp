@@ -302,6 +302,14 @@ ModeChange course_list_step()
 
 // ---- Texts --------------------------------------------------------------------
 
+std::string course_list_hidden_line()
+{
+    if (courses.hidden <= 0)
+        return "";
+    return std::to_string(courses.hidden) + " more of yours not shown: the list holds " +
+           std::to_string(COURSES_PLAYER_MAX);
+}
+
 std::string course_list_fit(const std::string& text, size_t glyphs)
 {
     const size_t ellipsis = std::strlen(ELLIPSIS);

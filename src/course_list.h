@@ -66,5 +66,8 @@ ModeChange course_list_step();
 // The summary of course index, read if it is not yet (the current course's
 // from the records in memory).
 const CourseSummary& course_list_summary(int index);
+// The line under the title when the player's folder holds more courses than the
+// list takes; "" when every one is listed.
+std::string course_list_hidden_line();
 // The text cut to at most glyphs glyphs, its end "..." when cut.
 std::string course_list_fit(const std::string& text, size_t glyphs);

@@ -5,6 +5,9 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/times.h"
 #include "course_list.h"
 #include "display.h"
 #include "input.h"
@@ -12,8 +15,6 @@
 #include "mouse.h"
 #include "platform.h"
 #include "prefs.h"
-#include "core/race.h"
-#include "core/records.h"
 #include "share.h"
 #include "world.h"
 
@@ -159,7 +160,7 @@ static std::string shell_taken_text()
 {
     const SharedRace& r = share.race;
     return (r.driverName.empty() ? std::string("A") : r.driverName + "'s") + " race on " +
-           r.courseName + ": " + share_time_text(r.raceMs) + " to beat";
+           r.courseName + ": " + times_text(r.raceMs) + " to beat";
 }
 
 bool shell_take_import()

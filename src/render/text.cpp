@@ -6,6 +6,7 @@
 #include "assets/catalogue.h"
 #include "core/race.h"
 #include "core/records.h"
+#include "core/times.h"
 #include "render/machine.h"
 #include "render/pace_view.h"
 #include "render/world_view.h"
@@ -139,16 +140,6 @@ void text_draw(const char* text)
         text_draw_glyphs(glyphs);
 }
 
-void hud_format_time(char* out, size_t size, float t)
-{
-    // The products are formed in double from the float constants, as the times
-    // have always been shown.
-    int minutes = int(double(t) * double(0.016666668f));
-    int seconds = int(t) % 60;
-    int millis = int(double(t) * double(1000.0f)) % 1000;
-    std::snprintf(out, size, "%d'%02d\"%03d", minutes, seconds, millis);
-}
-
 bool hud_countdown_text(char* out, size_t size, float clock)
 {
     if (clock >= COUNTDOWN_FROM && clock < 0) {
@@ -186,9 +177,8 @@ int hud_listed_laps(const RaceState& r)
 void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap)
 {
     float delta = lapTime - bestLap;
-    char time[32];
-    hud_format_time(time, sizeof time, std::fabs(delta));
-    std::snprintf(out, size, "%c%s", delta < 0 ? '-' : '+', time);
+    std::snprintf(out, size, "%c%s", delta < 0 ? '-' : '+',
+                  times_text_of(std::fabs(delta)).c_str());
 }
 
 void hud_text(float k, float tx, float ty, const char* text)
@@ -250,22 +240,19 @@ static void hud_speed()
 // The race time, and under it at two-thirds size the laps completed so far.
 static void hud_times()
 {
-    char text[HUD_TEXT_SIZE];
     glPushMatrix();
     glScalef(0.1f, 0.1f, 1);
     glTranslatef(4, 8, 0);
-    hud_format_time(text, sizeof text, hud_shown_time(race));
     glPushMatrix();
-    text_draw(text);
+    text_draw(times_text_of(hud_shown_time(race)).c_str());
     glPopMatrix();
     glScalef(0.6666667f, 0.6666667f, 0);
     glTranslatef(2, 0, 0);
     int listed = hud_listed_laps(race);
     for (int i = 0; i < listed; i++) {
         glTranslatef(0, -1, 0);
-        hud_format_time(text, sizeof text, race.lapTimes[i]);
         glPushMatrix();
-        text_draw(text);
+        text_draw(times_text_of(race.lapTimes[i]).c_str());
         glPopMatrix();
     }
     glPopMatrix();
@@ -297,7 +284,7 @@ static void hud_to_beat()
         return;
     // From the whole milliseconds the race file claims, not a float of them.
     char text[HUD_TEXT_SIZE];
-    std::string time = share_time_text(share.race.raceMs), driver = share.race.driverName;
+    std::string time = times_text(share.race.raceMs), driver = share.race.driverName;
     if (driver.size() > TO_BEAT_NAME_GLYPHS)
         driver = driver.substr(0, TO_BEAT_NAME_GLYPHS - 3) + "...";
     if (driver.empty())
