@@ -33,7 +33,9 @@ include(cmake/race.cmake)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER GAME_SOURCES EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/core/")
-list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+# The page's fetch() stands in for libcurl.
+list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp
+     ${CMAKE_SOURCE_DIR}/src/world_net.cpp)
 add_library(zorvane_game STATIC ${GAME_SOURCES})
 target_include_directories(zorvane_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
 set_source_files_properties(src/settings.cpp PROPERTIES
@@ -42,6 +44,14 @@ set_source_files_properties(src/settings.cpp PROPERTIES
 # as they are natively; the race core has no GL to fill.
 target_compile_options(zorvane_game PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
 target_link_libraries(zorvane_game PUBLIC zorvane_race web_deps)
+# The world board's answers are JSON: the same header-only library as natively,
+# from the system's include folder alone (the rest of it is not for the browser).
+find_path(ZORVANE_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${ZORVANE_NLOHMANN_DIR}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann
+     SYMBOLIC)
+target_include_directories(zorvane_game SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/json-include)
 
 # The page fetches the archive; the node programs below have it linked in.
 zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
@@ -59,15 +69,19 @@ set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/library.js)
 
 # Headless under node, to replay one build's races in the other: the game (for
-# --verify; the same objects as the page's) and the tests' scripted race, on the
-# real files. Run them as node zorvane_node.js --verify FILE.
+# --verify; the same objects as the page's), the tests' scripted race and the
+# races and hashes that must agree with the native build's, on the real files.
+# Run them as node zorvane_node.js --verify FILE.
 add_executable(zorvane_node src/main.cpp ${DATA_ASM})
 add_executable(race_finish tests/tools/race_finish.cpp ${DATA_ASM})
-foreach(program zorvane_node race_finish)
+add_executable(race_cross tests/tools/race_cross.cpp ${DATA_ASM})
+foreach(program zorvane_node race_finish race_cross)
   add_dependencies(${program} data_zip)
   target_link_libraries(${program} PRIVATE zorvane_game)
+  # The page's library too: the platform layer's GL stand-ins call it.
   target_link_options(${program} PRIVATE -sLEGACY_GL_EMULATION=1 -sNODERAWFS=1
     -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sENVIRONMENT=node
-    --pre-js ${CMAKE_SOURCE_DIR}/tools/node_env.js)
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/node_env.js)
+    --pre-js ${CMAKE_SOURCE_DIR}/tools/node_env.js --js-library ${WEB_DIR}/library.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/node_env.js
+    ${WEB_DIR}/library.js)
 endforeach()

@@ -24,18 +24,32 @@ struct ShareState {
 extern ShareState share;
 
 // ---- The check ----------------------------------------------------------------
-// --verify FILE.zvrace: replays the race and prints the times it gives on out;
-// 0 when they are the times claimed, else 1 (a refused file's reason on stderr).
+// --verify FILE.zvrace: replays the race and prints the race time it gives and
+// the one claimed on out, with each lap that replays to another time than its
+// own; 0 when all are the times claimed, else 1 (a refused file's reason on
+// stderr).
 int share_verify(const std::string& path, FILE* out);
 
 // ---- Export -------------------------------------------------------------------
+// What the export says of a best race raced by an older version of the game
+// that no longer replays to its time.
+constexpr const char* SHARE_OLDER_BEST =
+    "Best race from an older version: it no longer replays to its time";
+// A race of the course in memory with this tape, raced in recorded s, as a race
+// file timed by its replay here; false when the tape is empty or too long, the
+// course too large to send, or the replay does not finish in recorded s (*older
+// set then: a race raced by an older version of the game).
+bool share_make_race(const std::string& courseName, const std::vector<TapeStep>& tape,
+                     float recorded, SharedRace* out, bool* older);
 // The race just finished, or the course's best when the race is not finished,
 // on the course in memory, as a race file; false when there is neither or the
-// course's text is over SHARE_COURSE_MAX_BYTES.
-bool share_race_to_send(SharedRace* out);
+// course's text is over SHARE_COURSE_MAX_BYTES, and with *older set when the
+// race no longer replays here to the time it was recorded with.
+bool share_race_to_send(SharedRace* out, bool* older = nullptr);
 // The best race of listed course index (its points read as a race reads them),
-// as a race file; false when it has none, is damaged or is too large to send.
-bool share_course_to_send(int index, SharedRace* out);
+// as a race file; false when it has none, is damaged or is too large to send,
+// *older as for share_race_to_send.
+bool share_course_to_send(int index, SharedRace* out, bool* older = nullptr);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
 // Writes the race into the download folder (platform_download_dir), off the
@@ -55,6 +69,9 @@ bool share_export_race(const SharedRace& r);
 ShareFault share_import_file(const std::string& path);
 // The same for a link (the browser's).
 ShareFault share_import_link(const std::string& link);
+// The same for a race file's bytes fetched from elsewhere (the world board),
+// from naming it on stderr.
+ShareFault share_import_bytes(const std::string& bytes, const std::string& from);
 // Chooses the imported course for the next race: the listed course of its
 // digest, else a new player course of its name (numbered when the name is
 // taken: never over a course of the player's). False when it could not be kept,

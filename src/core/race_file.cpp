@@ -5,6 +5,7 @@
 #include "bytes.h"
 #include "records.h"
 #include "stage.h"
+#include "times.h"
 
 #include <zlib.h>
 
@@ -48,16 +49,10 @@ const char* share_fault_text(ShareFault fault)
         return "this link has characters that are not base64url";
     case SHARE_UNREADABLE:
         return "this race file cannot be read";
+    case SHARE_OLDER:
+        return "this race was made by an older version of the game";
     }
     return "this race is refused";
-}
-
-std::string share_time_text(uint32_t ms, const char* secondsMark)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%u'%02u%s%03u", ms / 60000, ms / 1000 % 60, secondsMark,
-                  ms % 1000);
-    return text;
 }
 
 // ---- The file -----------------------------------------------------------------
@@ -180,7 +175,10 @@ static ShareFault share_unpack(const std::string& bytes, std::string* raw)
         return SHARE_CUT_SHORT;
     if (bytes.size() > SHARE_MAX_BYTES)
         return SHARE_TOO_LARGE;
-    if (bytes_get32(bytes, 4) != SHARE_FILE_VERSION)
+    uint32_t version = bytes_get32(bytes, 4);
+    if (version > 0 && version < SHARE_FILE_VERSION)
+        return SHARE_OLDER;
+    if (version != SHARE_FILE_VERSION)
         return SHARE_VERSION;
     // The lengths before the checksum: a file cut short is told as such.
     size_t packed = bytes_get32(bytes, 12);
@@ -315,11 +313,6 @@ std::string share_course_text()
     return text;
 }
 
-uint32_t share_ms(float seconds)
-{
-    return uint32_t(std::lround(double(seconds) * 1000));
-}
-
 // The ghost and the lap clocks a replay's states give, as the race records them.
 static void share_read_replay(const std::vector<RaceState>& states, ShareReplay* out)
 {
@@ -346,11 +339,13 @@ static ShareFault share_replay(const SharedRace& r, ShareReplay* out)
         return SHARE_BAD_COURSE;
     if (!result.finished)
         return SHARE_NO_FINISH;
-    if (out)
+    if (out) {
         out->raceTime = result.end.totalTime;
-    bool same = share_ms(result.end.totalTime) == r.raceMs;
+        std::copy(result.end.lapTimes, result.end.lapTimes + SHARE_LAPS, out->lapTimes);
+    }
+    bool same = times_ms(result.end.totalTime) == r.raceMs;
     for (int i = 0; i < SHARE_LAPS; i++)
-        same = same && share_ms(result.end.lapTimes[i]) == r.lapMs[i];
+        same = same && times_ms(result.end.lapTimes[i]) == r.lapMs[i];
     if (!same)
         return SHARE_WRONG_TIME;
     if (out) {
@@ -386,7 +381,16 @@ int share_verify_race(const std::string& bytes, const std::string& name, FILE* o
         std::fprintf(stderr, "zorvane: %s: %s\n", name.c_str(), share_fault_text(fault));
         return 1;
     }
-    std::fprintf(out, "%.3f s replayed, %.3f s claimed: %s\n", double(replay.raceTime),
-                 r.raceMs / 1000.0, fault ? share_fault_text(fault) : "the same times");
+    // Equal race times can hide a lap that differs: it is named.
+    std::string laps;
+    for (int i = 0; fault && i < SHARE_LAPS; i++) {
+        uint32_t lap = times_ms(replay.lapTimes[i]);
+        if (lap != r.lapMs[i])
+            laps += "; lap " + std::to_string(i + 1) + " " + times_text(lap) + " replayed, " +
+                    times_text(r.lapMs[i]) + " claimed";
+    }
+    std::fprintf(out, "%s replayed, %s claimed: %s%s\n",
+                 times_text(times_ms(replay.raceTime)).c_str(), times_text(r.raceMs).c_str(),
+                 fault ? share_fault_text(fault) : "the same times", laps.c_str());
     return fault ? 1 : 0;
 }

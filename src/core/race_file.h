@@ -41,6 +41,7 @@ enum ShareFault {
     SHARE_WRONG_TIME, // the replay finishes in other times than claimed
     SHARE_NOT_BASE64, // a link with characters outside base64url
     SHARE_UNREADABLE, // the file cannot be read
+    SHARE_OLDER,      // made by an older version, whose maths its replay no longer matches
 };
 
 // What the replay of a race gave.
@@ -49,10 +50,13 @@ struct ShareReplay {
     std::vector<GhostSample> ghost; // its machine after each update from the start signal
     float lapClocks[SHARE_LAPS];    // s of race clock at which its laps ended
     float raceTime;                 // s: the replay's race time, 0 when it did not finish
+    float lapTimes[SHARE_LAPS];     // s: its lap times, 0 when it did not finish
 };
 
 constexpr uint32_t SHARE_MAGIC = 0x4152565a; // "ZVRA" little-endian
-constexpr uint32_t SHARE_FILE_VERSION = 1;
+// 2: its race raced with the game's own maths. 1 is refused as older: raced
+// with a system's maths, it replays the same only by chance.
+constexpr uint32_t SHARE_FILE_VERSION = 2;
 constexpr size_t SHARE_NAME_MAX = 48;               // bytes of a name
 constexpr size_t SHARE_COURSE_MAX_BYTES = 64 << 10; // of course text: replays stay quick
 constexpr size_t SHARE_HEADER_BYTES = 16;           // magic, version, raw and packed lengths
@@ -68,11 +72,6 @@ constexpr const char* SHARE_EXTENSION = ".zvrace";
 // ---- Faults -------------------------------------------------------------------
 // One line a player can read: "this race does not replay to its time".
 const char* share_fault_text(ShareFault fault);
-// A time in the whole milliseconds a race file keeps.
-uint32_t share_ms(float seconds);
-// A claimed time as the game shows times, from its whole milliseconds: 1'08"323
-// (1'08''323 with the mark "''", as in a file name).
-std::string share_time_text(uint32_t ms, const char* secondsMark = "\"");
 
 // ---- The file -----------------------------------------------------------------
 // Little-endian: magic, version, raw length, packed length, the raw fields
@@ -105,13 +104,15 @@ ShareFault share_link_decode(const std::string& link, SharedRace* out);
 // reads back to the same float.
 std::string share_course_text();
 // Replays the race on its own course, the stage put back afterwards: SHARE_OK
-// when it finishes in the times claimed, to the millisecond, and then what the
-// replay gave in *out when given (its raceTime also when the times differ).
+// when it finishes in the times claimed, to the millisecond (times_ms), and then
+// what the replay gave in *out when given (its raceTime and lapTimes also when
+// the times differ).
 // Runs at most TAPE_MAX_UPDATES updates.
 ShareFault share_check(const SharedRace& r, ShareReplay* out = nullptr);
 
 // --verify of a race file's bytes (name says which file in a refusal): replays
-// the race and prints the times it gives on out; 0 when they are the times
+// the race and prints the race time it gives and the one claimed on out, with
+// each lap that replays to another time than its own; 0 when all are the times
 // claimed, else 1 (a refused file's reason on stderr).
 int share_verify_race(const std::string& bytes, const std::string& name, FILE* out);
 // True for a path ending in SHARE_EXTENSION.

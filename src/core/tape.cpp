@@ -4,6 +4,7 @@
 #include "tape.h"
 
 #include "bytes.h"
+#include "maths.h" // a replay agrees with its race only without fast maths
 
 #include <zlib.h>
 
@@ -185,7 +186,8 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
         return tape_refuse(why, "too long");
     if (bytes_crc(bytes, bytes.size() - 4) != bytes_get32(bytes, bytes.size() - 4))
         return tape_refuse(why, "checksum mismatch");
-    if (bytes_get32(bytes, 0) != TAPE_VERSION)
+    uint32_t version = bytes_get32(bytes, 0);
+    if (version < TAPE_OLDEST_VERSION || version > TAPE_VERSION)
         return tape_refuse(why, "unknown version");
     size_t updates = bytes_get32(bytes, 4);
     size_t rawLength = bytes_get32(bytes, 8);
@@ -218,7 +220,7 @@ bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
     bool entered = race_start(&race);
     *out = TapeResult{0, 0, race};
     for (size_t i = 0; entered && i < steps.size() && !race.finished; i++) {
-        RaceUpdate update = race_update(&race, tape_controls(steps[i]), silent, TAPE_STEP);
+        RaceUpdate update = race_update(&race, tape_controls(steps[i]), silent, UPDATE_STEP);
         out->updates++;
         if (states)
             states->push_back(race);

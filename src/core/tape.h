@@ -22,8 +22,10 @@ struct TapeStep {
     float pitch;     // controls.pitch, -1..1: the chase camera only
 };
 
-constexpr uint32_t TAPE_VERSION = 1;
-constexpr float TAPE_STEP = 0.016f; // s of race clock per update
+// 2: raced with the game's own maths. 1, raced with the system's, is still read:
+// its race may replay a little differently now.
+constexpr uint32_t TAPE_VERSION = 2;
+constexpr uint32_t TAPE_OLDEST_VERSION = 1;
 // Over ten minutes of updates, the countdown included: a ghost's longest race.
 constexpr size_t TAPE_MAX_UPDATES = 40960;
 constexpr size_t TAPE_HEADER_BYTES = 12; // version, update count, raw length
@@ -57,7 +59,7 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
 
 // ---- Replay -------------------------------------------------------------------
 // Starts a race of its own on the course in memory and runs race_update with
-// each step's controls and TAPE_STEP until the tape ends, the race finishes or
+// each step's controls and UPDATE_STEP until the tape ends, the race finishes or
 // asks for the editor or a new race; each update's race state is appended to
 // *states when given. No hooks: nothing heard, seen, recorded or saved, and
 // nothing of the game's touched. False when the course cannot be raced.

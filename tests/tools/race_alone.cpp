@@ -7,6 +7,7 @@
 // Usage: race_alone COURSE_FILE
 #include "core/race_file.h"
 #include "core/stage.h"
+#include "core/times.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,20 +60,20 @@ int main(int argc, char** argv)
     while (!race.finished && sent.tape.size() < TAPE_MAX_UPDATES) {
         Controls c = race_alone_driver(race);
         sent.tape.push_back(tape_step_of(c));
-        race_update(&race, c, RaceHooks{}, TAPE_STEP);
+        race_update(&race, c, RaceHooks{}, UPDATE_STEP);
     }
     if (!race.finished) {
         std::fprintf(stderr, "race_alone: the driver did not finish\n");
         return 1;
     }
-    sent.raceMs = share_ms(race.totalTime);
+    sent.raceMs = times_ms(race.totalTime);
     for (int i = 0; i < SHARE_LAPS; i++)
-        sent.lapMs[i] = share_ms(race.lapTimes[i]);
+        sent.lapMs[i] = times_ms(race.lapTimes[i]);
 
     SharedRace received;
     ShareFault fault = share_decode(share_encode(sent), &received);
     if (fault == SHARE_OK)
         fault = share_check(received);
-    std::printf("%s: %s\n", share_time_text(sent.raceMs).c_str(), share_fault_text(fault));
+    std::printf("%s: %s\n", times_text(sent.raceMs).c_str(), share_fault_text(fault));
     return fault == SHARE_OK ? 0 : 1;
 }
