@@ -3,6 +3,7 @@
 #include "render/world_view.h"
 
 #include "core/race.h"
+#include "core/times.h"
 #include "course_list.h"
 #include "render/text.h"
 #include "share.h"
@@ -68,7 +69,7 @@ void world_view_top(uint64_t digest, float x, float y)
         const WorldRow& r = top->rows[i];
         std::string driver = course_list_fit(r.driver.empty() ? "-" : r.driver, DRIVER_GLYPHS);
         char text[96];
-        std::snprintf(text, sizeof text, "%2d %s %s", int(i + 1), share_time_text(r.raceMs).c_str(),
+        std::snprintf(text, sizeof text, "%2d %s %s", int(i + 1), times_text(r.raceMs).c_str(),
                       driver.c_str());
         world_view_text(ROW_SIZE, x, y, text, i == 0 ? GOLD : WHITE);
     }
