@@ -199,9 +199,10 @@ void app_report_frame()
 }
 
 // A race handed over while the game runs, or fetched from the world board, is
-// raced at once, from its countdown.
+// raced at once, from its countdown; an export's outcome is said once it is known.
 static void app_take_import()
 {
+    share_take_export();
     if (shell_take_import() || world_frame())
         app_change_mode(MODE_CHANGE_NEW_COURSE);
 }
