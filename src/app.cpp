@@ -221,7 +221,8 @@ static bool app_browser_frame()
     app_update_caption();
     app_frame_step();
     platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused,
-                        share_active() && share.ghostShown);
+                        share_active() && share.ghostShown, race.lap, race.lapCount,
+                        race.finished ? race.totalTime : 0);
     return true;
 }
 #endif

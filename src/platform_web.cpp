@@ -32,7 +32,7 @@ void platform_web_run(bool (*frame)())
 }
 
 void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused,
-                         bool sentGhost)
+                         bool sentGhost, int lap, int laps, float finishTime)
 {
     EM_ASM(
         {
@@ -43,8 +43,11 @@ void platform_web_report(int mode, float raceClock, float introClock, float spee
             state.speed = $3;
             state.paused = !!$4;
             state.sentGhost = !!$5;
+            state.lap = $6;
+            state.laps = $7;
+            state.finishTime = $8;
         },
-        mode, raceClock, introClock, speed, paused, sentGhost);
+        mode, raceClock, introClock, speed, paused, sentGhost, lap, laps, finishTime);
 }
 
 void platform_offer_file(const std::string& path, const std::string& link)

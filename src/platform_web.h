@@ -50,10 +50,11 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // browser's event loop takes over.
 [[noreturn]] void platform_web_run(bool (*frame)());
 // Leaves the frame's mode, race and intro clocks (s), machine speed (world units
-// per update), pause and whether a sent race's ghost is raced against where the
-// page reads them (Module.zorvane.state).
+// per update), pause, whether a sent race's ghost is raced against, the lap
+// driven of the race's laps and the race time once finished (s, 0 before) where
+// the page reads them (Module.zorvane.state).
 void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused,
-                         bool sentGhost);
+                         bool sentGhost, int lap, int laps, float finishTime);
 // The page's entry point, before main: the data archive's size bytes at data,
 // fetched by the page and kept for the program's life.
 extern "C" void platform_web_set_archive(const unsigned char* data, size_t size);

@@ -9,7 +9,9 @@ var zorvane = {
   saving: false,
   saveAgain: false,
   // The game's, as of the last frame; sentGhost: a sent race's ghost is raced against.
-  state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false, sentGhost: false},
+  // lap of laps driven; finishTime: the race time once finished, 0 before.
+  state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false, sentGhost: false,
+          lap: 0, laps: 0, finishTime: 0},
   imports: 0, // races handed to the game and answered, taken or refused
   lastImport: null, // {taken, text, ms}: the last answer, ms from hand-over to answer
   handedOverMs: 0, // page time a race was last handed over
