@@ -4,6 +4,9 @@
 
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 #include "course_list.h"
 #include "display.h"
 #include "editor.h"
@@ -13,14 +16,12 @@
 #include "keys.h"
 #include "platform.h"
 #include "prefs.h"
-#include "core/race.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "render/view.h"
 #include "settings.h"
 #include "share.h"
 #include "shell.h"
-#include "core/stage.h"
 #include "world.h"
 
 #include <GL/gl.h>
@@ -220,9 +221,23 @@ static bool app_browser_frame()
     app_take_import();
     app_update_caption();
     app_frame_step();
-    platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused,
-                        share_active() && share.ghostShown, race.lap, race.lapCount,
-                        race.finished ? race.totalTime : 0);
+    WebReport report{gameMode,
+                     race.clock,
+                     introClock,
+                     race.speed,
+                     bool(shell.paused),
+                     share_active() && share.ghostShown,
+                     records.ghostShown && !records.course.ghost.empty(),
+                     race.lap,
+                     0,
+                     0,
+                     race.yaw,
+                     race.lapCount,
+                     race.finished ? race.totalTime : 0};
+    float y;
+    if (gameMode == GAME_MODE_RACE && race_course_ok())
+        stage_world_pos(race.distance, race.lateral, 0, &report.x, &y, &report.z);
+    platform_web_report(report);
     return true;
 }
 #endif
