@@ -7,8 +7,8 @@
 // divided by the frames drawn, split by process (browser, renderer, GPU).
 //   node bench/web_floor.js [--rounds N] [--seconds S] [--size WxH] [--profile FILE]
 //        SITE_DIR...
-// --profile writes the renderer's JavaScript profile of the first site's race
-// (Chromium's .cpuprofile) and prints its heaviest functions.
+// --profile FILE writes the renderer's JavaScript profile of each site's first race
+// to FILE.1, FILE.2... (Chromium's .cpuprofile) and prints its heaviest functions.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -65,16 +65,20 @@ function cpuByType(rootPid) {
 // Processor ms per frame over seconds s, in all and by process type, with the
 // frame rate; frames is a page expression counting the frames drawn.
 async function measure(browser, page, frames, s) {
+  const draws = '[window.Module && Module.glDraws || 0, window.Module && Module.glVertices || 0]';
   const c0 = cpuByType(browser.child.pid), f0 = await page.evaluate(frames), t0 = Date.now();
+  const d0 = await page.evaluate(draws);
   await sleep(s * 1000);
   const c1 = cpuByType(browser.child.pid), f1 = await page.evaluate(frames), t1 = Date.now();
+  const d1 = await page.evaluate(draws);
   const n = Math.max(1, f1 - f0), split = {};
   let total = 0;
   for (const k of Object.keys(c1)) {
     split[k] = ((c1[k] - (c0[k] || 0)) * 1000) / n;
     total += split[k];
   }
-  return {msPerFrame: total, split, fps: (n * 1000) / (t1 - t0)};
+  return {msPerFrame: total, split, fps: (n * 1000) / (t1 - t0), draws: (d1[0] - d0[0]) / n,
+          vertices: (d1[1] - d0[1]) / n};
 }
 
 // Through the start screen and the intro into a race, at its start signal.
@@ -126,8 +130,10 @@ function printProfile(profile) {
 
 function line(label, r) {
   const split = Object.entries(r.split).sort().map(([k, v]) => k + ' ' + v.toFixed(2)).join(', ');
+  const draws = r.draws ? ', ' + r.draws.toFixed(0) + ' WebGL draws and ' + r.vertices.toFixed(0) +
+                          ' vertices a frame' : '';
   return label + ': ' + r.msPerFrame.toFixed(2) + ' ms/frame at ' + r.fps.toFixed(1) +
-         ' frames/s (' + split + ')';
+         ' frames/s (' + split + ')' + draws;
 }
 
 async function main() {
@@ -143,7 +149,7 @@ async function main() {
     const page = await openPage(browser, {width: o.width, height: o.height});
     for (let round = 1; round <= o.rounds; round++) {
       for (let i = 0; i < o.sites.length; i++) {
-        const profile = round === 1 && i === 0 ? o.profile : '';
+        const profile = round === 1 && o.profile ? o.profile + '.' + (i + 1) : '';
         const game = await raceFigures(browser, page, url(servers[i]), o.seconds, profile);
         await page.navigate(url(servers[servers.length - 1]));
         await page.waitFor('window.clearFrames > 30', 30000);

@@ -83,6 +83,9 @@ mergeInto(LibraryManager.library, {
   platform_web_gl_draw: function(vertices, vertexCount, draws, drawCount) {
     var gl = GLctx, layer = webGlLayer;
     if (layer.gl !== gl) layer.init(gl);
+    // For figures: the WebGL draws and vertices sent since the page loaded.
+    Module['glDraws'] = (Module['glDraws'] || 0) + drawCount;
+    Module['glVertices'] = (Module['glVertices'] || 0) + vertexCount;
     var data = HEAPF32.subarray(vertices >> 2, (vertices >> 2) + vertexCount * 10);
     gl.bindBuffer(gl.ARRAY_BUFFER, layer.buffer);
     if (data.byteLength > layer.bytes) {
