@@ -26,7 +26,9 @@ find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 set_target_properties(zippack PROPERTIES CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE})
 
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+# The page's fetch() stands in for libcurl.
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp
+     ${CMAKE_SOURCE_DIR}/src/world_net.cpp)
 add_library(zorvane_core STATIC ${CORE_SOURCES})
 target_include_directories(zorvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 set_source_files_properties(src/settings.cpp PROPERTIES
@@ -39,6 +41,14 @@ target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/plat
 set_source_files_properties(src/platform_web_gl.cpp PROPERTIES
   COMPILE_DEFINITIONS ZORVANE_WEB_GL_LAYER)
 target_link_libraries(zorvane_core PUBLIC web_deps)
+# The world board's answers are JSON: the same header-only library as natively,
+# from the system's include folder alone (the rest of it is not for the browser).
+find_path(ZORVANE_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${ZORVANE_NLOHMANN_DIR}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann
+     SYMBOLIC)
+target_include_directories(zorvane_core SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/json-include)
 
 # The page fetches the archive; the node programs below have it linked in.
 zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
@@ -56,11 +66,13 @@ set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/library.js)
 
 # Headless under node, to replay one build's races in the other: the game (for
-# --verify; the same objects as the page's) and the tests' scripted race, on the
-# real files. Run them as node zorvane_node.js --verify FILE.
+# --verify; the same objects as the page's), the tests' scripted race and the
+# races and hashes that must agree with the native build's, on the real files.
+# Run them as node zorvane_node.js --verify FILE.
 add_executable(zorvane_node src/main.cpp ${DATA_ASM})
 add_executable(race_finish tests/tools/race_finish.cpp ${DATA_ASM})
-foreach(program zorvane_node race_finish)
+add_executable(race_cross tests/tools/race_cross.cpp ${DATA_ASM})
+foreach(program zorvane_node race_finish race_cross)
   add_dependencies(${program} data_zip)
   target_link_libraries(${program} PRIVATE zorvane_core)
   target_link_options(${program} PRIVATE -sNODERAWFS=1

@@ -4,6 +4,9 @@
 
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 #include "course_list.h"
 #include "display.h"
 #include "editor.h"
@@ -13,14 +16,13 @@
 #include "keys.h"
 #include "platform.h"
 #include "prefs.h"
-#include "core/race.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "render/view.h"
 #include "settings.h"
 #include "share.h"
 #include "shell.h"
-#include "core/stage.h"
+#include "world.h"
 
 #include <GL/gl.h>
 
@@ -138,6 +140,8 @@ void app_init(bool raceFirst)
         app_fatal("init FPS timer");
     assets_load();
     app_mode_reset();
+    // --board, else the one prefs.conf names; none, and nothing leaves the machine.
+    world_start(settings.board.empty() ? prefs.board : settings.board);
     // A race sent by someone is what the player asked for: no intro before it.
     if (raceFirst)
         app_change_mode(MODE_CHANGE_NEW_COURSE);
@@ -195,10 +199,11 @@ void app_report_frame()
     std::fflush(reportFile);
 }
 
-// A race handed over while the game runs is raced at once, from its countdown.
+// A race handed over while the game runs, or fetched from the world board, is
+// raced at once, from its countdown.
 static void app_take_import()
 {
-    if (shell_take_import())
+    if (shell_take_import() || world_frame())
         app_change_mode(MODE_CHANGE_NEW_COURSE);
 }
 
@@ -215,8 +220,21 @@ static bool app_browser_frame()
     app_take_import();
     app_update_caption();
     app_frame_step();
-    platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused,
-                        share_active() && share.ghostShown);
+    WebReport report{gameMode,
+                     race.clock,
+                     introClock,
+                     race.speed,
+                     bool(shell.paused),
+                     share_active() && share.ghostShown,
+                     records.ghostShown && !records.course.ghost.empty(),
+                     race.lap,
+                     0,
+                     0,
+                     race.yaw};
+    float y;
+    if (gameMode == GAME_MODE_RACE && race_course_ok())
+        stage_world_pos(race.distance, race.lateral, 0, &report.x, &y, &report.z);
+    platform_web_report(report);
     return true;
 }
 #endif
@@ -230,6 +248,7 @@ int app_start(bool raceFirst)
 #endif
     app_main_loop();
     prefs_save_if_changed();
+    world_stop();
     platform_finish_off_frame(); // a save a finish began
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;

@@ -176,11 +176,21 @@ void platform_web_gl_swap_buffers();
 // SDL is shut down and the page's Module.onGameEnd called. Does not return: the
 // browser's event loop takes over.
 [[noreturn]] void platform_web_run(bool (*frame)());
-// Leaves the frame's mode, race and intro clocks (s), machine speed (world units
-// per update), pause and whether a sent race's ghost is raced against where the
-// page reads them (Module.zorvane.state).
-void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused,
-                         bool sentGhost);
+// What the page (and its test) reads of the game after each frame.
+struct WebReport {
+    int mode;         // gameMode
+    float raceClock;  // s
+    float introClock; // s
+    float speed;      // world units per update
+    bool paused;
+    bool sentGhost; // a sent race's ghost is shown and raced against
+    bool ownGhost;  // the player's own best's ghost is shown
+    int lap;        // lap being driven, from 1; laps + 1 after the finish
+    float x, z;     // world units: the machine on the ground
+    float yaw;      // rad: the machine's heading, (-sin, -cos) in x and z
+};
+// Leaves the report where the page reads it (Module.zorvane.state).
+void platform_web_report(const WebReport& report);
 // The page's entry point, before main: the data archive's size bytes at data,
 // fetched by the page and kept for the program's life.
 extern "C" void platform_web_set_archive(const unsigned char* data, size_t size);

@@ -41,6 +41,7 @@ enum ShareFault {
     SHARE_WRONG_TIME, // the replay finishes in other times than claimed
     SHARE_NOT_BASE64, // a link with characters outside base64url
     SHARE_UNREADABLE, // the file cannot be read
+    SHARE_OLDER,      // made by an older version, whose maths its replay no longer matches
 };
 
 // What the replay of a race gave.
@@ -49,6 +50,7 @@ struct ShareReplay {
     std::vector<GhostSample> ghost; // its machine after each update from the start signal
     float lapClocks[SHARE_LAPS];    // s of race clock at which its laps ended
     float raceTime;                 // s: the replay's race time, 0 when it did not finish
+    float lapTimes[SHARE_LAPS];     // s: its lap times, 0 when it did not finish
 };
 
 // The imported race being raced against.
@@ -63,7 +65,9 @@ struct ShareState {
 extern ShareState share;
 
 constexpr uint32_t SHARE_MAGIC = 0x4152565a; // "ZVRA" little-endian
-constexpr uint32_t SHARE_FILE_VERSION = 1;
+// 2: its race raced with the game's own maths. 1 is refused as older: raced
+// with a system's maths, it replays the same only by chance.
+constexpr uint32_t SHARE_FILE_VERSION = 2;
 constexpr size_t SHARE_NAME_MAX = 48;               // bytes of a name
 constexpr size_t SHARE_COURSE_MAX_BYTES = 64 << 10; // of course text: replays stay quick
 constexpr size_t SHARE_HEADER_BYTES = 16;           // magic, version, raw and packed lengths
@@ -79,9 +83,6 @@ constexpr const char* SHARE_EXTENSION = ".zvrace";
 // ---- Faults -------------------------------------------------------------------
 // One line a player can read: "this race does not replay to its time".
 const char* share_fault_text(ShareFault fault);
-// A claimed time as the game shows times, from its whole milliseconds: 1'08"323
-// (1'08''323 with the mark "''", as in a file name).
-std::string share_time_text(uint32_t ms, const char* secondsMark = "\"");
 
 // ---- The file -----------------------------------------------------------------
 // Little-endian: magic, version, raw length, packed length, the raw fields
@@ -105,25 +106,40 @@ ShareFault share_link_decode(const std::string& link, SharedRace* out);
 // reads back to the same float.
 std::string share_course_text();
 // Replays the race on its own course, the stage put back afterwards: SHARE_OK
-// when it finishes in the times claimed, to the millisecond, and then what the
-// replay gave in *out when given (its raceTime also when the times differ).
+// when it finishes in the times claimed, to the millisecond (times_ms), and then
+// what the replay gave in *out when given (its raceTime and lapTimes also when
+// the times differ).
 // Runs at most TAPE_MAX_UPDATES updates.
 ShareFault share_check(const SharedRace& r, ShareReplay* out = nullptr);
 
-// --verify FILE.zvrace: replays the race and prints the times it gives on out;
-// 0 when they are the times claimed, else 1 (a refused file's reason on stderr).
+// --verify FILE.zvrace: replays the race and prints the race time it gives and
+// the one claimed on out, with each lap that replays to another time than its
+// own; 0 when all are the times claimed, else 1 (a refused file's reason on
+// stderr).
 int share_verify(const std::string& path, FILE* out);
 // True for a path ending in SHARE_EXTENSION.
 bool share_is_race_path(const std::string& path);
 
 // ---- Export -------------------------------------------------------------------
+// What the export says of a best race raced by an older version of the game
+// that no longer replays to its time.
+constexpr const char* SHARE_OLDER_BEST =
+    "Best race from an older version: it no longer replays to its time";
+// A race of the course in memory with this tape, raced in recorded s, as a race
+// file timed by its replay here; false when the tape is empty or too long, the
+// course too large to send, or the replay does not finish in recorded s (*older
+// set then: a race raced by an older version of the game).
+bool share_make_race(const std::string& courseName, const std::vector<TapeStep>& tape,
+                     float recorded, SharedRace* out, bool* older);
 // The race just finished, or the course's best when the race is not finished,
 // on the course in memory, as a race file; false when there is neither or the
-// course's text is over SHARE_COURSE_MAX_BYTES.
-bool share_race_to_send(SharedRace* out);
+// course's text is over SHARE_COURSE_MAX_BYTES, and with *older set when the
+// race no longer replays here to the time it was recorded with.
+bool share_race_to_send(SharedRace* out, bool* older = nullptr);
 // The best race of listed course index (its points read as a race reads them),
-// as a race file; false when it has none, is damaged or is too large to send.
-bool share_course_to_send(int index, SharedRace* out);
+// as a race file; false when it has none, is damaged or is too large to send,
+// *older as for share_race_to_send.
+bool share_course_to_send(int index, SharedRace* out, bool* older = nullptr);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
 // Writes the race into the download folder (platform_download_dir), off the
@@ -143,6 +159,9 @@ bool share_export_race(const SharedRace& r);
 ShareFault share_import_file(const std::string& path);
 // The same for a link (the browser's).
 ShareFault share_import_link(const std::string& link);
+// The same for a race file's bytes fetched from elsewhere (the world board),
+// from naming it on stderr.
+ShareFault share_import_bytes(const std::string& bytes, const std::string& from);
 // Chooses the imported course for the next race: the listed course of its
 // digest, else a new player course of its name (numbered when the name is
 // taken: never over a course of the player's). False when it could not be kept,

@@ -4,12 +4,13 @@
 #include "core/pace.h"
 
 #include "app.h"
-#include "input.h"
 #include "core/race.h"
 #include "core/records.h"
+#include "core/stage.h"
+#include "core/times.h"
+#include "input.h"
 #include "render/pace_view.h"
 #include "render/text.h"
-#include "core/stage.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,8 @@ TEST(RecordsNews, FirstTimeNewRecordOrNothing)
          "Best 1'08\"325", "Lap 0'22\"480"},
         {"only a lap record", 68.3255f, 22.4805f, 68.3255f, 21.9005f, RECORD_LAP, "New record!",
          "Best 1'08\"325", "Lap 0'21\"900"},
-        {"slower", 68.3255f, 22.4805f, 68.3255f, 22.4805f, 0, "", "Best 1'08\"325", "Lap 0'22\"480"},
+        {"slower", 68.3255f, 22.4805f, 68.3255f, 22.4805f, 0, "", "Best 1'08\"325",
+         "Lap 0'22\"480"},
     };
     RecordsState saved = records;
     for (const Case& c : cases) {
@@ -180,11 +182,8 @@ TEST(RecordsNews, FirstTimeNewRecordOrNothing)
         EXPECT_STREQ(pace_view_news(), "") << c.what << ": not finished";
         pace_view_best_texts(best, lap, sizeof best);
         char want[64] = "";
-        if (c.startBest > 0) {
-            char time[32];
-            hud_format_time(time, sizeof time, c.startBest);
-            std::snprintf(want, sizeof want, "Best %s", time);
-        }
+        if (c.startBest > 0)
+            std::snprintf(want, sizeof want, "Best %s", times_text_of(c.startBest).c_str());
         EXPECT_STREQ(best, want) << c.what << ": the best as the race began";
         race.finished = 1;
         records.closed = 1;

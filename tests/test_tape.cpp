@@ -158,7 +158,7 @@ DrivenRace drive_race(bool detours)
         bool finished = race.finished;
         if (!finished)
             d.tape.push_back(tape_step_of(controls));
-        ModeChange change = race_step(TAPE_STEP);
+        ModeChange change = race_step(UPDATE_STEP);
         if (!finished)
             d.states.push_back(race);
         d.backward |= race.clock > 0 && race.lineCrossings < lastCrossings;
@@ -283,7 +283,7 @@ TEST_F(Tape, AReplayLeavesARaceInProgressAsItWas)
     for (int i = 0; i < 500; i++) { // into the next race's first lap
         script_keys(&script);
         input_update();
-        race_step(TAPE_STEP);
+        race_step(UPDATE_STEP);
     }
     unlink(path.c_str());
     sparks[3] = Spark{1, 1, 2, 3, 77, 4};
@@ -380,6 +380,11 @@ TEST(TapeFile, HandMadeRunsDecodeToTheirSteps)
         << "the encoder writes the same runs";
     ASSERT_TRUE(tape_decode(tape_encode({}), &steps, &why)) << why;
     EXPECT_TRUE(steps.empty());
+    // Tapes raced before the game's own maths are still read: a best race's ghost
+    // and times stay, and its tape can still be tried.
+    ASSERT_TRUE(tape_decode(tape_of_raw(GOOD_RAW, 5, -1, TAPE_OLDEST_VERSION), &steps, &why))
+        << why;
+    EXPECT_EQ(steps.size(), 5u);
 }
 
 TEST(TapeFile, BadTapesAreRefused)
@@ -390,7 +395,8 @@ TEST(TapeFile, BadTapesAreRefused)
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"another version", tape_of_raw(GOOD_RAW, 5, -1, TAPE_VERSION + 1)},
+        {"a later version", tape_of_raw(GOOD_RAW, 5, -1, TAPE_VERSION + 1)},
+        {"no version", tape_of_raw(GOOD_RAW, 5, -1, 0)},
         {"more updates than the runs give", tape_of_raw(GOOD_RAW, 6)},
         {"fewer updates than the runs give", tape_of_raw(GOOD_RAW, 4)},
         {"a raw length too long", tape_of_raw(GOOD_RAW, 5, long(GOOD_RAW.size()) + 1)},

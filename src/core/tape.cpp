@@ -5,7 +5,9 @@
 
 #include "assets/sound.h"
 #include "bytes.h"
+#include "maths.h" // a replay agrees with its race only without fast maths
 #include "mode.h"
+#include "pace.h"
 #include "platform.h"
 #include "records.h"
 #include "render/sparks.h"
@@ -191,7 +193,8 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
         return tape_refuse(why, "too long");
     if (bytes_crc(bytes, bytes.size() - 4) != bytes_get32(bytes, bytes.size() - 4))
         return tape_refuse(why, "checksum mismatch");
-    if (bytes_get32(bytes, 0) != TAPE_VERSION)
+    uint32_t version = bytes_get32(bytes, 0);
+    if (version < TAPE_OLDEST_VERSION || version > TAPE_VERSION)
         return tape_refuse(why, "unknown version");
     size_t updates = bytes_get32(bytes, 4);
     size_t rawLength = bytes_get32(bytes, 8);
@@ -214,9 +217,12 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
 
 // ---- Replay -------------------------------------------------------------------
 
-// What a replay changes besides the race's own record, put back afterwards.
+// What a replay changes besides the race's own record, put back afterwards. The
+// pace is the live race's sector timing: a replay entered during a race (or on its
+// finish screen) would leave its own lines and ghost there.
 struct TapeSaved {
     RaceState race;
+    PaceState pace;
     Controls controls;
     Spark sparks[SPARK_COUNT];
     int gameMode;
@@ -226,6 +232,7 @@ struct TapeSaved {
 static void tape_save(TapeSaved* saved)
 {
     saved->race = race;
+    saved->pace = pace;
     saved->controls = controls;
     std::memcpy(saved->sparks, sparks, sizeof sparks);
     saved->gameMode = gameMode;
@@ -235,6 +242,7 @@ static void tape_save(TapeSaved* saved)
 static void tape_restore(const TapeSaved& saved)
 {
     race = saved.race;
+    pace = saved.pace;
     controls = saved.controls;
     std::memcpy(sparks, saved.sparks, sizeof sparks);
     gameMode = saved.gameMode;
@@ -256,7 +264,7 @@ bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
     *out = TapeResult{0, 0, race};
     for (size_t i = 0; entered && i < steps.size() && !race.finished; i++) {
         controls = tape_controls(steps[i]);
-        ModeChange change = race_step(TAPE_STEP);
+        ModeChange change = race_step(UPDATE_STEP);
         out->updates++;
         if (states)
             states->push_back(race);

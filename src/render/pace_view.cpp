@@ -4,10 +4,11 @@
 #include "render/pace_view.h"
 
 #include "app.h"
-#include "courses.h"
 #include "core/pace.h"
 #include "core/race.h"
 #include "core/records.h"
+#include "core/times.h"
+#include "courses.h"
 #include "render/text.h"
 
 #include <GL/gl.h>
@@ -62,16 +63,11 @@ void pace_view_best_texts(char* race, char* lap, size_t size)
     bool judged = records.closed;
     float bestRace = judged ? records.course.bestRace : records.startBest;
     float bestLap = judged ? records.course.bestLap : records.startBestLap;
-    char time[32];
     race[0] = lap[0] = 0;
-    if (bestRace > 0) {
-        hud_format_time(time, sizeof time, bestRace);
-        std::snprintf(race, size, "Best %s", time);
-    }
-    if (bestLap > 0) {
-        hud_format_time(time, sizeof time, bestLap);
-        std::snprintf(lap, size, "Lap %s", time);
-    }
+    if (bestRace > 0)
+        std::snprintf(race, size, "Best %s", times_text_of(bestRace).c_str());
+    if (bestLap > 0)
+        std::snprintf(lap, size, "Lap %s", times_text_of(bestLap).c_str());
 }
 
 const char* pace_view_news()
@@ -139,9 +135,8 @@ static void pace_view_lap_deltas()
 // "Old best 1'09\"345" in white and the gain in green after it, centred.
 static void pace_view_old_record(float y, const char* what, float old, float now)
 {
-    char time[32], text[TEXT_SIZE], gain[TEXT_SIZE];
-    hud_format_time(time, sizeof time, old);
-    std::snprintf(text, sizeof text, "%s %s ", what, time);
+    char text[TEXT_SIZE], gain[TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%s %s ", what, times_text_of(old).c_str());
     hud_lap_delta_text(gain, sizeof gain, now, old);
     float left =
         -0.5f * (TEXT_ADVANCE * float(std::strlen(text)) * SMALL + pace_view_width(gain, SMALL));
