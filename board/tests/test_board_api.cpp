@@ -219,7 +219,7 @@ TEST_F(BoardApi, EveryKindOfBadFileIsRefusedWithTheGamesReasonAndNothingStored)
         {"not a race", "<html>hello</html>", SHARE_NOT_A_RACE},
         {"cut short", good.substr(0, good.size() - 9), SHARE_CUT_SHORT},
         {"damaged", flipped, SHARE_CHECKSUM},
-        {"an older version", with_version(good, check_version() - 1), SHARE_VERSION},
+        {"an older version", with_version(good, check_version() - 1), SHARE_OLDER},
         {"a newer version", with_version(good, check_version() + 1), SHARE_VERSION},
         {"a time it does not replay to", race_maker_retime(good, -250), SHARE_WRONG_TIME},
         {"a tape that stops short", share_encode(shortTape), SHARE_NO_FINISH},
