@@ -14,7 +14,14 @@
 #include <cstdio>
 #include <cstring>
 
-CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, {}, 0, 0};
+CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, 0, {}, 0, 0};
+
+// A line under the list: something done (an export's path) or refused.
+static void course_list_say(const std::string& text, bool done)
+{
+    courseList.message = text;
+    courseList.messageDone = done;
+}
 
 static const char* const ELLIPSIS = "...";
 
@@ -106,7 +113,7 @@ static void course_list_finish_rename()
     SDL_EnableUNICODE(0);
     std::string why;
     if (!courses_rename(courseList.selected, courseList.name, &why)) {
-        courseList.message = "Not renamed: " + why;
+        course_list_say("Not renamed: " + why, false);
         return;
     }
     course_list_reread(courses.list[courseList.selected].member);
@@ -140,7 +147,7 @@ static void course_list_ask_delete()
         courseList.deleting = 0;
         std::string why;
         if (!courses_delete(courseList.selected, &why)) {
-            courseList.message = "Not deleted: " + why;
+            course_list_say("Not deleted: " + why, false);
             return;
         }
         courseList.message.clear();
@@ -148,15 +155,15 @@ static void course_list_ask_delete()
         return;
     }
     courseList.deleting = 1;
-    courseList.message = "Delete " + c.name + " and its records? Delete again to do so";
+    course_list_say("Delete " + c.name + " and its records? Delete again to do so", false);
 }
 
 // E sends the best race of the course chosen; the list says where it went, or
 // why not.
 static void course_list_export()
 {
-    share_export_course(courseList.selected);
-    courseList.message = share.notice;
+    bool done = share_export_course(courseList.selected);
+    course_list_say(share.notice, done);
 }
 
 bool course_list_handle_event(const SDL_Event& event)
@@ -258,7 +265,7 @@ static ModeChange course_list_choose(ModeChange change)
 {
     std::string why;
     if (!courses_select(courseList.selected, &why)) {
-        courseList.message = "Damaged: " + why;
+        course_list_say("Damaged: " + why, false);
         return MODE_CHANGE_NONE;
     }
     course_list_close();
@@ -296,6 +303,15 @@ ModeChange course_list_step()
 }
 
 // ---- Texts --------------------------------------------------------------------
+
+std::string course_list_help()
+{
+    if (courseList.renaming)
+        return "Enter rename  Escape keep the name";
+    return keys_text("{up}/{down} choose  {accel} race  {edit} edit  F2 rename  Delete  E export  "
+                     "Tab back",
+                     input_key_label);
+}
 
 std::string course_list_fit(const std::string& text, size_t glyphs)
 {
