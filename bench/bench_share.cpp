@@ -4,12 +4,13 @@
 // check an import runs: decoding and replaying it, for that race and for the
 // worst a file may carry (the longest course text, a tape that never finishes).
 //   bench_share --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
-#include "input.h"
-#include "offscreen_game.h"
 #include "core/race.h"
 #include "core/records.h"
-#include "share.h"
 #include "core/stage.h"
+#include "core/times.h"
+#include "input.h"
+#include "offscreen_game.h"
+#include "share.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ const SharedRace& three_laps()
     input_reset();
     for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
         drive();
-        race_step(TAPE_STEP);
+        race_step(UPDATE_STEP);
         r.tape.push_back(tape_step_of(controls));
     }
     r.courseName = "stg1";
@@ -60,9 +61,9 @@ const SharedRace& three_laps()
     r.courseText = share_course_text();
     TapeResult result;
     tape_replay(r.tape, &result);
-    r.raceMs = uint32_t(std::lround(double(result.end.totalTime) * 1000));
+    r.raceMs = times_ms(result.end.totalTime);
     for (int i = 0; i < SHARE_LAPS; i++)
-        r.lapMs[i] = uint32_t(std::lround(double(result.end.lapTimes[i]) * 1000));
+        r.lapMs[i] = times_ms(result.end.lapTimes[i]);
     return r;
 }
 

@@ -65,7 +65,7 @@ const std::vector<TapeStep>& three_laps(bool stick)
     input_reset();
     for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
         drive(stick);
-        race_step(TAPE_STEP);
+        race_step(UPDATE_STEP);
         tape.push_back(tape_step_of(controls));
     }
     return tape;

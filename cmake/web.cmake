@@ -25,7 +25,9 @@ find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 set_target_properties(zippack PROPERTIES CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE})
 
 file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+# The page's fetch() stands in for libcurl.
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp
+     ${CMAKE_SOURCE_DIR}/src/world_net.cpp)
 add_library(zorvane_core STATIC ${CORE_SOURCES})
 target_include_directories(zorvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 set_source_files_properties(src/settings.cpp PROPERTIES
@@ -34,6 +36,14 @@ set_source_files_properties(src/settings.cpp PROPERTIES
 # they are natively.
 target_compile_options(zorvane_core PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform_web.h)
 target_link_libraries(zorvane_core PUBLIC web_deps)
+# The world board's answers are JSON: the same header-only library as natively,
+# from the system's include folder alone (the rest of it is not for the browser).
+find_path(ZORVANE_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${ZORVANE_NLOHMANN_DIR}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann
+     SYMBOLIC)
+target_include_directories(zorvane_core SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/json-include)
 
 # The page fetches the archive; the node programs below have it linked in.
 zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)

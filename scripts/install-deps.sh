@@ -9,11 +9,12 @@
 set -eu
 
 PLAY="cmake g++ pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libgl1-mesa-dev \
-libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev libpng-dev"
+libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev libpng-dev libcurl4-openssl-dev \
+nlohmann-json3-dev"
 TEST="$PLAY libvorbis-dev libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev \
 libosmesa6-dev xvfb xauth xdotool libx11-dev clang libclang-rt-14-dev clang-format \
 desktop-file-utils appstream man-db"
-WEB="emscripten dpkg-dev python3 cmake make nodejs"
+WEB="emscripten dpkg-dev python3 cmake make nodejs nlohmann-json3-dev"
 WEB_TEST="chromium nodejs"
 
 case "${1:-test}" in

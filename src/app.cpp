@@ -21,6 +21,8 @@
 #include "settings.h"
 #include "share.h"
 #include "shell.h"
+#include "core/stage.h"
+#include "world.h"
 
 #include <GL/gl.h>
 
@@ -140,6 +142,8 @@ void app_init(bool raceFirst)
         app_fatal("init FPS timer");
     assets_load();
     app_mode_reset();
+    // --board, else the one prefs.conf names; none, and nothing leaves the machine.
+    world_start(settings.board.empty() ? prefs.board : settings.board);
     // A race sent by someone is what the player asked for: no intro before it.
     if (raceFirst) {
         app_change_mode(MODE_CHANGE_NEW_COURSE);
@@ -203,10 +207,11 @@ void app_report_frame()
     std::fflush(reportFile);
 }
 
-// A race handed over while the game runs is raced at once, from its countdown.
+// A race handed over while the game runs, or fetched from the world board, is
+// raced at once, from its countdown.
 static void app_take_import()
 {
-    if (shell_take_import())
+    if (shell_take_import() || world_frame())
         app_change_mode(MODE_CHANGE_NEW_COURSE);
 }
 
@@ -239,6 +244,7 @@ int app_start(bool raceFirst)
     app_main_loop();
     editor_keep_edits_at_exit();
     prefs_save_if_changed();
+    world_stop();
     platform_finish_off_frame(); // a save a finish began
     SDL_Quit();
     return appExitCode < 0 ? 0 : appExitCode;

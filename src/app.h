@@ -3,6 +3,7 @@
 // the current mode and the mode changes they ask for, each after the common reset.
 #pragma once
 
+#include "core/race.h"
 #include "mode.h"
 
 #include <SDL/SDL.h>
@@ -13,10 +14,9 @@
 constexpr Uint32 FRAME_PERIOD_MS = 16; // least time between frame starts
 
 // ---- The update step -----------------------------------------------------------
-// Every update of every mode advances the game by one step, whatever the time
-// between frames; a frame runs as many as the real time since the last one holds.
-constexpr Uint32 UPDATE_STEP_MS = 16;
-constexpr float UPDATE_STEP = 0.016f;    // s: the dt every mode's update gets
+// Every update of every mode advances the game by one step (the race's
+// UPDATE_STEP), whatever the time between frames; a frame runs as many as the
+// real time since the last one holds.
 constexpr int UPDATES_PER_FRAME_MAX = 8; // beyond this a late frame drops the time
 
 extern int videoWidth;      // pixels of the window (or screen); the picture is display.h's

@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "share.h"
 #include "shell.h"
+#include "world.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +185,9 @@ bool course_list_handle_event(const SDL_Event& event)
         return true;
     }
     switch (key.sym) {
+    case SDLK_w:
+        world_race_best(courses.list[courseList.selected].digest);
+        return true;
     case SDLK_ESCAPE:
     case SDLK_TAB:
         course_list_close();
@@ -295,6 +299,7 @@ ModeChange course_list_step()
     courseList.upHeld = up;
     courseList.downHeld = down;
     course_list_read_some();
+    world_want_top(courses.list[courseList.selected].digest);
     if (controls.pressed[BIND_ACCEL])
         return course_list_choose(MODE_CHANGE_NEW_COURSE);
     if (controls.pressed[BIND_EDIT])
@@ -308,9 +313,18 @@ std::string course_list_help()
 {
     if (courseList.renaming)
         return "Enter rename  Escape keep the name";
-    return keys_text("{up}/{down} choose  {accel} race  {edit} edit  F2 rename  Delete  E export  "
-                     "Tab back",
-                     input_key_label);
+    std::string world = world_on() ? "  W world's best" : "";
+    std::string help = "{up}/{down} choose  {accel} race" + world +
+                       "  {edit} edit  F2 rename  Delete  E export  Tab back";
+    return keys_text(help.c_str(), input_key_label);
+}
+
+std::string course_list_hidden_line()
+{
+    if (courses.hidden <= 0)
+        return "";
+    return std::to_string(courses.hidden) + " more of yours not shown: the list holds " +
+           std::to_string(COURSES_PLAYER_MAX);
 }
 
 std::string course_list_fit(const std::string& text, size_t glyphs)

@@ -54,7 +54,8 @@ void course_list_toggle();
 // ---- Keys and updates ---------------------------------------------------------
 // While the list is shown, its own keys: Escape (and Tab) close it, F2 renames
 // and Delete deletes a course of the player's, every key while a name is typed,
-// and E, which exports the best race of the course chosen (share.h). False
+// E, which exports the best race of the course chosen (share.h), and W, which
+// races the world's best race on it (world.h). False
 // for any other event.
 bool course_list_handle_event(const SDL_Event& event);
 // One update while shown, instead of the mode's: Up and Down choose, Space races
@@ -69,5 +70,8 @@ const CourseSummary& course_list_summary(int index);
 // The help line under the list, in the keys controls.conf gave: "Up/Down choose
 // Space race ...", or the rename's while a name is typed.
 std::string course_list_help();
+// The line under the title when the player's folder holds more courses than the
+// list takes; "" when every one is listed.
+std::string course_list_hidden_line();
 // The text cut to at most glyphs glyphs, its end "..." when cut.
 std::string course_list_fit(const std::string& text, size_t glyphs);

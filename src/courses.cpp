@@ -22,7 +22,7 @@
 #include <sstream>
 #include <strings.h>
 
-CoursesState courses = {{}, -1, "", 0};
+CoursesState courses = {{}, -1, "", 0, 0};
 
 static const char* const FIRST_MEMBER = "stg1.txt"; // the course raced before any other
 static const char* const COURSE_SUFFIX = ".txt";
@@ -184,14 +184,20 @@ bool courses_check_catalogue(const std::string& text,
 
 // ---- The list -----------------------------------------------------------------
 
+// The player's courses by name, whatever the letters' case.
+static bool courses_name_before(const std::string& a, const std::string& b)
+{
+    int c = strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+}
+
 static bool courses_before(const Course& a, const Course& b)
 {
     if (a.kind != b.kind)
         return a.kind < b.kind;
     if (a.kind == COURSE_SHIPPED)
         return false; // catalogue order, kept by the stable sort
-    int c = strcasecmp(a.name.c_str(), b.name.c_str());
-    return c != 0 ? c < 0 : a.name < b.name;
+    return courses_name_before(a.name, b.name);
 }
 
 // Sorts the list, the current course followed to its new place.
@@ -231,6 +237,7 @@ void courses_scan_player()
                                       [](const Course& c) { return c.kind == COURSE_PLAYER; }),
                        courses.list.end());
     courses.current = std::min(courses.current, int(courses.list.size()) - 1);
+    courses.hidden = 0;
     DIR* dir = courses.folder.empty() ? nullptr : opendir(courses.folder.c_str());
     if (!dir)
         return;
@@ -241,10 +248,17 @@ void courses_scan_player()
         if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, COURSE_SUFFIX))
             continue;
         std::string name = file.substr(0, file.size() - suffix);
-        if (courses_name_ok(name) && int(names.size()) < COURSES_PLAYER_MAX)
+        if (courses_name_ok(name))
             names.push_back(name);
     }
     closedir(dir);
+    // The bound cuts the list's own order, never the folder's.
+    std::sort(names.begin(), names.end(), courses_name_before);
+    courses.hidden = std::max(0, int(names.size()) - COURSES_PLAYER_MAX);
+    names.resize(names.size() - size_t(courses.hidden));
+    if (courses.hidden > 0)
+        std::fprintf(stderr, "zorvane: %d course(s) of %s not shown: the list holds %d of yours\n",
+                     courses.hidden, courses.folder.c_str(), COURSES_PLAYER_MAX);
     for (const std::string& name : names)
         courses.list.push_back(courses_read_player(name));
     courses_sort();
@@ -450,6 +464,27 @@ static bool courses_exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// True when the folder holds a file of this course name, in any letters' case.
+static bool courses_on_disk(const std::string& name)
+{
+    if (courses_exists(courses_player_path(name)))
+        return true;
+    DIR* dir = opendir(courses.folder.c_str());
+    if (!dir)
+        return false;
+    std::string file = name + COURSE_SUFFIX;
+    bool found = false;
+    while (const dirent* e = readdir(dir))
+        found = found || strcasecmp(e->d_name, file.c_str()) == 0;
+    closedir(dir);
+    return found;
+}
+
+static std::string courses_taken_text(const std::string& name)
+{
+    return "a course named \"" + name + "\" is there already";
+}
+
 int courses_add_player(const std::string& name, const std::string& text, std::string* why)
 {
     if (courses.folder.empty())
@@ -458,14 +493,22 @@ int courses_add_player(const std::string& name, const std::string& text, std::st
         return courses_refuse(why, "\"" + name + "\" cannot name a course"), -1;
     std::string path = courses_player_path(name);
     if (courses_find_name(name) >= 0 || courses_exists(path))
-        return courses_refuse(why, "a course named \"" + name + "\" is there already"), -1;
+        return courses_refuse(why, courses_taken_text(name)), -1;
     Course c{name, COURSE_PLAYER, path, {0, 0, 0}, 0, "", {}};
     courses_examine(text, &c, nullptr);
     if (!c.damage.empty())
         return courses_refuse(why, c.damage), -1;
     if (!platform_make_dirs(courses.folder))
         return courses_refuse(why, courses.folder + ": " + std::strerror(errno)), -1;
-    if (!platform_write_file(path, text.data(), text.size(), why))
+    // Another copy of the game may be saving a course of this name: under the
+    // folder's lock the name is looked for again and the file written.
+    int lock = platform_lock_folder(courses.folder);
+    bool taken = courses_on_disk(name);
+    bool written = !taken && platform_write_file(path, text.data(), text.size(), why);
+    platform_unlock_folder(lock);
+    if (taken)
+        return courses_refuse(why, courses_taken_text(name)), -1;
+    if (!written)
         return -1;
     courses.list.push_back(c);
     courses_sort();
@@ -507,6 +550,26 @@ bool courses_dump(std::string* why)
     return added >= 0 && courses_select(added, why);
 }
 
+// True when a course other than index answers to name, in any letters' case.
+static bool courses_name_taken(const std::string& name, int index)
+{
+    for (size_t i = 0; i < courses.list.size(); i++)
+        if (int(i) != index && strcasecmp(courses.list[i].name.c_str(), name.c_str()) == 0)
+            return true;
+    return false;
+}
+
+// True when something is at path that is not the file at own: a disk that folds
+// case finds the course itself under its new spelling.
+static bool courses_other_file(const std::string& path, const std::string& own)
+{
+    struct stat there, mine;
+    if (lstat(path.c_str(), &there) != 0)
+        return false;
+    return lstat(own.c_str(), &mine) != 0 || there.st_dev != mine.st_dev ||
+           there.st_ino != mine.st_ino;
+}
+
 bool courses_rename(int index, const std::string& name, std::string* why)
 {
     if (index < 0 || index >= int(courses.list.size()) || courses.list[index].kind != COURSE_PLAYER)
@@ -515,10 +578,8 @@ bool courses_rename(int index, const std::string& name, std::string* why)
         return courses_refuse(why, "\"" + name + "\" cannot name a course");
     Course& c = courses.list[index];
     std::string path = courses_player_path(name);
-    int other = courses_find_name(name);
-    if ((other >= 0 && other != index) ||
-        (name != c.name && courses_exists(path) && strcasecmp(name.c_str(), c.name.c_str()) != 0))
-        return courses_refuse(why, "a course named \"" + name + "\" is there already");
+    if (courses_name_taken(name, index) || courses_other_file(path, c.member))
+        return courses_refuse(why, courses_taken_text(name));
     if (std::rename(c.member.c_str(), path.c_str()) != 0)
         return courses_refuse(why, c.member + ": " + std::strerror(errno));
     bool current = courses.current == index;

@@ -41,6 +41,7 @@ struct CoursesState {
     int current;              // index raced or edited; -1 for a --course file
     std::string folder;       // the player's courses; "" without a data folder
     int sourceTree;           // 1: Dump of a shipped course writes data/<member>
+    int hidden;               // the player's files past COURSES_PLAYER_MAX, not listed
 };
 extern CoursesState courses;
 
@@ -80,7 +81,8 @@ std::string courses_free_name(const std::string& name);
 void courses_start(bool choose, bool announce = true);
 // "racing "<name>"; Dump writes ..." on stderr for the course chosen.
 void courses_announce();
-// Lists the player's folder again (the shipped courses stay).
+// Lists the player's folder again (the shipped courses stay): the first
+// COURSES_PLAYER_MAX by name, and how many more there are said on stderr.
 void courses_scan_player();
 // Clears the courses folder and the config folder of what saves killed midway
 // left there (platform_remove_stale_temps).

@@ -108,6 +108,14 @@ const KeyRow KEY_TABLE[] = {
      ESCAPE_ELSEWHERE},
     // The list of courses' own keys, which it reads itself.
     {"F2, Delete, E", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", LIST_KEYS, ""},
+    {"W",
+     SDLK_UNKNOWN,
+     0,
+     GAME_KEY_NONE,
+     {-1, -1},
+     "",
+     "in the list: race the world board's best",
+     ""},
     // The editor's own keys, which it reads itself, and the mouse.
     {"U", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "undo the last change to the points"},
     {"Y", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {-1, -1}, "", "", "redo what was undone"},

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,6 +258,15 @@ static bool platform_write_target(const std::string& path, bool followLink, std:
     return true;
 }
 
+static int platform_remove_temps(const std::string& folder, const char* pattern, bool exact);
+
+// Saves killed midway leave their temporary files: each save of a file clears
+// those of its own whose writers are gone, so they never pile up.
+static void platform_sweep_temps(const std::string& folder, const std::string& name)
+{
+    platform_remove_temps(folder, name.c_str(), true);
+}
+
 static bool platform_write(const std::string& path, bool followLink, const void* data, size_t size,
                            std::string* why)
 {
@@ -283,6 +293,7 @@ static bool platform_write(const std::string& path, bool followLink, const void*
     }
     // The rename itself reaches the disk with its folder.
     std::string folder = target.substr(0, target.find_last_of('/') + 1);
+    platform_sweep_temps(folder, target.substr(folder.size()));
     int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
@@ -334,7 +345,18 @@ static std::string platform_temp_of(const std::string& name)
     return name.substr(0, at);
 }
 
-int platform_remove_stale_temps(const std::string& folder, const char* pattern)
+// True when no process has the id a temporary file's name ends with: its
+// writer is gone, whatever the file's age.
+static bool platform_writer_gone(const std::string& name)
+{
+    long pid = std::strtol(name.c_str() + name.rfind('.') + 1, nullptr, 10);
+    if (pid <= 0 || pid == long(getpid()))
+        return false; // ours: the save under way removes it itself
+    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Those whose saved file's name matches the shell pattern, or is it when exact.
+static int platform_remove_temps(const std::string& folder, const char* pattern, bool exact)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
@@ -343,16 +365,24 @@ int platform_remove_stale_temps(const std::string& folder, const char* pattern)
     time_t now = std::time(nullptr);
     while (const dirent* entry = readdir(dir)) {
         std::string saved = platform_temp_of(entry->d_name);
-        if (saved.empty() || fnmatch(pattern, saved.c_str(), FNM_PERIOD) != 0)
+        if (saved.empty() ||
+            (exact ? saved != pattern : fnmatch(pattern, saved.c_str(), FNM_PERIOD) != 0))
             continue;
         struct stat st;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || now - st.st_mtime < STALE_TEMP_SECONDS)
+            !S_ISREG(st.st_mode))
+            continue;
+        if (now - st.st_mtime < STALE_TEMP_SECONDS && !platform_writer_gone(entry->d_name))
             continue;
         removed += unlinkat(dirfd(dir), entry->d_name, 0) == 0;
     }
     closedir(dir);
     return removed;
+}
+
+int platform_remove_stale_temps(const std::string& folder, const char* pattern)
+{
+    return platform_remove_temps(folder, pattern, false);
 }
 
 // Nothing at path, nor a folder on the way; a link to nothing is something there.

@@ -75,8 +75,10 @@ int platform_lock_folder(const std::string& path);
 void platform_unlock_folder(int lock);
 // Removes what saves killed midway left in folder: platform_write_file's
 // temporary files ("<name>.tmp.<pid>", regular files) of the files whose names
-// match the shell pattern, once older than STALE_TEMP_SECONDS. A save lasts
-// milliseconds, so no running copy owns one that old. Returns how many went.
+// match the shell pattern, once no process has that id, or once older than
+// STALE_TEMP_SECONDS (a save lasts milliseconds, so no running copy owns one that
+// old, whatever took its id since). Returns how many went. Each save does the
+// same for its own file's.
 constexpr long STALE_TEMP_SECONDS = 3600;
 int platform_remove_stale_temps(const std::string& folder, const char* pattern);
 // The whole of a regular file of at most maxBytes bytes; false, with the reason

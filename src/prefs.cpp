@@ -3,6 +3,7 @@
 #include "prefs.h"
 
 #include "platform.h"
+#include "world.h"
 
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ static Prefs prefsRead = prefs_defaults();
 
 Prefs prefs_defaults()
 {
-    return Prefs{1, {}};
+    return Prefs{1, {}, {}};
 }
 
 // The text with its blanks at both ends and in runs taken out: "  a   b " is "a b".
@@ -52,6 +53,19 @@ static bool prefs_driver_name(const std::string& value, Prefs* out, std::string*
     return true;
 }
 
+// A world board's address, as --board takes it.
+static bool prefs_board(const std::string& value, Prefs* out, std::string* why)
+{
+    std::string board;
+    if (value.size() > PREFS_BOARD_MAX)
+        return prefs_refuse(why, "a board's address longer than 200 characters");
+    if (!world_board_ok(value, &board, why))
+        return false;
+    std::memset(out->board, 0, sizeof out->board);
+    std::memcpy(out->board, board.data(), board.size());
+    return true;
+}
+
 // One line; false with the reason. *version is set by a version line.
 static bool prefs_line(const std::string& line, Prefs* out, bool* version, std::string* why)
 {
@@ -76,6 +90,8 @@ static bool prefs_line(const std::string& line, Prefs* out, bool* version, std::
     }
     if (name == "name")
         return prefs_driver_name(value, out, why);
+    if (name == "board")
+        return prefs_board(value, out, why);
     if (name != "minimap")
         return prefs_refuse(why, "unknown setting \"" + name + "\"");
     if (value != "on" && value != "off")
@@ -111,6 +127,8 @@ std::string prefs_format(const Prefs& p)
     text += std::string("minimap = ") + (p.minimapShown ? "on" : "off") + "\n";
     if (p.driverName[0])
         text += std::string("name = ") + p.driverName + "\n";
+    if (p.board[0])
+        text += std::string("board = ") + p.board + "\n";
     return text;
 }
 

@@ -9,19 +9,21 @@
 #include <string>
 
 // ---- Types --------------------------------------------------------------------
-constexpr size_t PREFS_NAME_MAX = 48; // bytes of the driver's name
+constexpr size_t PREFS_NAME_MAX = 48;   // bytes of the driver's name
+constexpr size_t PREFS_BOARD_MAX = 200; // bytes of the world board's address
 
 struct Prefs {
     int32_t minimapShown;                // 1 while a race shows the minimap (N)
     char driverName[PREFS_NAME_MAX + 1]; // printable ASCII a race sent carries; "" for none
+    char board[PREFS_BOARD_MAX + 1];     // the world board's address (world.h); "" for none
 };
 
 // ---- The global record ----------------------------------------------------------
 extern Prefs prefs;
 
 // ---- The file ---------------------------------------------------------------------
-// "prefs.conf": "#" comment lines, "version = 1", then "minimap = on" or "off"
-// and "name = <the driver's name>".
+// "prefs.conf": "#" comment lines, "version = 1", then "minimap = on" or "off",
+// "name = <the driver's name>" and "board = <the world board's address>".
 constexpr int PREFS_VERSION = 1;
 constexpr size_t PREFS_MAX_BYTES = 4096;
 

@@ -2,6 +2,8 @@
 // settings.cpp: the command line, read through one table of options.
 #include "settings.h"
 
+#include "world.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +85,12 @@ static bool settings_set_name(Settings* s, const char* name)
     return true;
 }
 
+static bool settings_set_board(Settings* s, const char* address)
+{
+    std::string why;
+    return world_board_ok(address, &s->board, &why);
+}
+
 static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--course", nullptr, "FILE", "race and edit FILE; the editor's Dump writes back to it",
      nullptr, settings_set_course, nullptr},
@@ -97,6 +105,9 @@ static const SettingsOption SETTINGS_OPTIONS[] = {
      settings_set_verify, nullptr},
     {"--name", nullptr, "NAME", "the driver's name a race exported with E carries", nullptr,
      settings_set_name, nullptr},
+    {"--board", nullptr, "URL",
+     "send your best races (with your name) to the world board at URL", nullptr, settings_set_board,
+     nullptr},
     {"--print-controls", nullptr, nullptr, "print the key table and exit", &Settings::printControls,
      nullptr, nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", &Settings::version, nullptr,
@@ -191,5 +202,10 @@ void settings_print_usage(FILE* out)
         std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
     }
     std::fprintf(out, "\nWith no option the game starts in a 640x480 window. See zorvane(6) for\n"
-                      "the keys, the editor's tools and the files the game reads and writes.\n");
+                      "the keys, the editor's tools and the files the game reads and writes.\n"
+                      "Nothing leaves the machine unless a world board is named, with --board\n"
+                      "or a line \"board = URL\" in prefs.conf: then each race that is your best\n"
+                      "on its course is sent to it after the finish, as a race file (the\n"
+                      "course, your name from --name or prefs.conf, the times and the\n"
+                      "controls), and the list of courses fetches the board's top ten.\n");
 }

@@ -19,6 +19,7 @@ struct Settings {
     std::string verifyPath; // --verify FILE: replay a records file's race, then exit
     std::string driverName; // --name NAME: the driver an exported race names; may be empty
     std::string racePath;   // FILE.zvrace, a word of its own: race against it
+    std::string board;      // --board URL: the world board best races go to; "" for none
 };
 extern Settings settings;
 

@@ -4,13 +4,15 @@
 #include "share.h"
 
 #include "core/bytes.h"
+#include "core/pace.h"
+#include "core/race.h"
+#include "core/stage.h"
+#include "core/times.h"
 #include "courses.h"
 #include "mode.h"
 #include "platform.h"
 #include "prefs.h"
-#include "core/race.h"
 #include "settings.h"
-#include "core/stage.h"
 
 #include <zlib.h>
 
@@ -63,14 +65,6 @@ const char* share_fault_text(ShareFault fault)
         return "this race file cannot be read";
     }
     return "this race is refused";
-}
-
-std::string share_time_text(uint32_t ms, const char* secondsMark)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%u'%02u%s%03u", ms / 60000, ms / 1000 % 60, secondsMark,
-                  ms % 1000);
-    return text;
 }
 
 // ---- The file -----------------------------------------------------------------
@@ -329,11 +323,6 @@ std::string share_course_text()
     return text;
 }
 
-static uint32_t share_ms(float seconds)
-{
-    return uint32_t(std::lround(double(seconds) * 1000));
-}
-
 // The ghost and the lap clocks a replay's states give, as the race records them.
 static void share_read_replay(const std::vector<RaceState>& states, ShareReplay* out)
 {
@@ -360,11 +349,13 @@ static ShareFault share_replay(const SharedRace& r, ShareReplay* out)
         return SHARE_BAD_COURSE;
     if (!result.finished)
         return SHARE_NO_FINISH;
-    if (out)
+    if (out) {
         out->raceTime = result.end.totalTime;
-    bool same = share_ms(result.end.totalTime) == r.raceMs;
+        std::copy(result.end.lapTimes, result.end.lapTimes + SHARE_LAPS, out->lapTimes);
+    }
+    bool same = times_ms(result.end.totalTime) == r.raceMs;
     for (int i = 0; i < SHARE_LAPS; i++)
-        same = same && share_ms(result.end.lapTimes[i]) == r.lapMs[i];
+        same = same && times_ms(result.end.lapTimes[i]) == r.lapMs[i];
     if (!same)
         return SHARE_WRONG_TIME;
     if (out) {
@@ -405,8 +396,17 @@ int share_verify(const std::string& path, FILE* out)
         std::fprintf(stderr, "zorvane: %s: %s\n", path.c_str(), share_fault_text(fault));
         return 1;
     }
-    std::fprintf(out, "%.3f s replayed, %.3f s claimed: %s\n", double(replay.raceTime),
-                 r.raceMs / 1000.0, fault ? share_fault_text(fault) : "the same times");
+    // Equal race times can hide a lap that differs: it is named.
+    std::string laps;
+    for (int i = 0; fault && i < SHARE_LAPS; i++) {
+        uint32_t lap = times_ms(replay.lapTimes[i]);
+        if (lap != r.lapMs[i])
+            laps += "; lap " + std::to_string(i + 1) + " " + times_text(lap) + " replayed, " +
+                    times_text(r.lapMs[i]) + " claimed";
+    }
+    std::fprintf(out, "%s replayed, %s claimed: %s%s\n",
+                 times_text(times_ms(replay.raceTime)).c_str(), times_text(r.raceMs).c_str(),
+                 fault ? share_fault_text(fault) : "the same times", laps.c_str());
     return fault ? 1 : 0;
 }
 
@@ -434,9 +434,9 @@ static bool share_time_race(SharedRace* r)
     TapeResult result;
     if (!tape_replay(r->tape, &result) || !result.finished)
         return false;
-    r->raceMs = share_ms(result.end.totalTime);
+    r->raceMs = times_ms(result.end.totalTime);
     for (int i = 0; i < SHARE_LAPS; i++)
-        r->lapMs[i] = share_ms(result.end.lapTimes[i]);
+        r->lapMs[i] = times_ms(result.end.lapTimes[i]);
     return share_times_ok(*r);
 }
 
@@ -499,7 +499,7 @@ std::string share_file_name(const SharedRace& r)
     for (char& c : name)
         if (!std::isalnum(uint8_t(c)) && !std::strchr(" _-+,=@", c))
             c = '_';
-    return name + " " + share_time_text(r.raceMs, "''") + SHARE_EXTENSION;
+    return name + " " + times_text(r.raceMs, "''") + SHARE_EXTENSION;
 }
 
 static void share_say(const std::string& notice)
@@ -605,7 +605,7 @@ static ShareFault share_take(const SharedRace& r, const std::string& from)
     share_keep_course(r, share.replay.digest);
     std::fprintf(stderr, "zorvane: %s: %s's race on %s, %s to beat\n", from.c_str(),
                  r.driverName.empty() ? "someone" : r.driverName.c_str(), r.courseName.c_str(),
-                 share_time_text(r.raceMs).c_str());
+                 times_text(r.raceMs).c_str());
     return SHARE_OK;
 }
 
@@ -632,6 +632,16 @@ ShareFault share_import_link(const std::string& link)
     if (ShareFault fault = share_link_decode(link, &r))
         return share_refuse("the link", fault);
     return share_take(r, "the link");
+}
+
+ShareFault share_import_bytes(const std::string& bytes, const std::string& from)
+{
+    if (bytes.size() > SHARE_MAX_BYTES)
+        return share_refuse(from, SHARE_TOO_LARGE);
+    SharedRace r;
+    if (ShareFault fault = share_decode(bytes, &r))
+        return share_refuse(from, fault);
+    return share_take(r, from);
 }
 
 void share_reset()
@@ -674,22 +684,6 @@ const char* share_ghosts_text()
     return TEXTS[(records.ghostShown ? 2 : 0) | (share.ghostShown ? 1 : 0)];
 }
 
-// The race clocks at which a recorded ghost's laps ended: where its distance
-// wraps forward across the start line more often than it has before.
-static void share_ghost_laps(const std::vector<GhostSample>& g, float* lapClocks)
-{
-    int crossings = 1, lap = 1;
-    float half = stage.totalLength * 0.5f;
-    for (size_t i = 1; i < g.size() && lap <= SHARE_LAPS; i++) {
-        float along = g[i].distance - g[i - 1].distance;
-        crossings += along < -half ? 1 : along > half ? -1 : 0;
-        if (crossings > lap) {
-            lapClocks[lap - 1] = g[i].clock;
-            lap = crossings;
-        }
-    }
-}
-
 static const float GAP_SHOWN_FOR = 3; // s after a lap's end
 
 bool share_lap_gap(float* gap)
@@ -698,14 +692,16 @@ bool share_lap_gap(float* gap)
     if (gameMode != GAME_MODE_RACE || done < 1 || done > SHARE_LAPS ||
         race.clock - race.lapStartClock > GAP_SHOWN_FOR)
         return false;
-    float lapClocks[SHARE_LAPS] = {0, 0, 0};
+    // The own best as it stood when the race began: a record set at the finish
+    // is not chased by the race that set it.
+    float ghostEnd = 0;
     if (share_active() && share.ghostShown)
-        std::copy(share.replay.lapClocks, share.replay.lapClocks + SHARE_LAPS, lapClocks);
-    else if (records.ghostShown && !records.course.ghost.empty())
-        share_ghost_laps(records.course.ghost, lapClocks);
-    if (lapClocks[done - 1] <= 0)
+        ghostEnd = share.replay.lapClocks[done - 1];
+    else if (!records.ghostShown || !pace_ghost_lap_end(done, &ghostEnd))
         return false;
-    *gap = race.lapStartClock - lapClocks[done - 1];
+    if (ghostEnd <= 0)
+        return false;
+    *gap = race.lapStartClock - ghostEnd;
     return true;
 }
 

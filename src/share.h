@@ -49,6 +49,7 @@ struct ShareReplay {
     std::vector<GhostSample> ghost; // its machine after each update from the start signal
     float lapClocks[SHARE_LAPS];    // s of race clock at which its laps ended
     float raceTime;                 // s: the replay's race time, 0 when it did not finish
+    float lapTimes[SHARE_LAPS];     // s: its lap times, 0 when it did not finish
 };
 
 // The imported race being raced against.
@@ -79,9 +80,6 @@ constexpr const char* SHARE_EXTENSION = ".zvrace";
 // ---- Faults -------------------------------------------------------------------
 // One line a player can read: "this race does not replay to its time".
 const char* share_fault_text(ShareFault fault);
-// A claimed time as the game shows times, from its whole milliseconds: 1'08"323
-// (1'08''323 with the mark "''", as in a file name).
-std::string share_time_text(uint32_t ms, const char* secondsMark = "\"");
 
 // ---- The file -----------------------------------------------------------------
 // Little-endian: magic, version, raw length, packed length, the raw fields
@@ -105,13 +103,16 @@ ShareFault share_link_decode(const std::string& link, SharedRace* out);
 // reads back to the same float.
 std::string share_course_text();
 // Replays the race on its own course, the stage put back afterwards: SHARE_OK
-// when it finishes in the times claimed, to the millisecond, and then what the
-// replay gave in *out when given (its raceTime also when the times differ).
+// when it finishes in the times claimed, to the millisecond (times_ms), and then
+// what the replay gave in *out when given (its raceTime and lapTimes also when
+// the times differ).
 // Runs at most TAPE_MAX_UPDATES updates.
 ShareFault share_check(const SharedRace& r, ShareReplay* out = nullptr);
 
-// --verify FILE.zvrace: replays the race and prints the times it gives on out;
-// 0 when they are the times claimed, else 1 (a refused file's reason on stderr).
+// --verify FILE.zvrace: replays the race and prints the race time it gives and
+// the one claimed on out, with each lap that replays to another time than its
+// own; 0 when all are the times claimed, else 1 (a refused file's reason on
+// stderr).
 int share_verify(const std::string& path, FILE* out);
 // True for a path ending in SHARE_EXTENSION.
 bool share_is_race_path(const std::string& path);
@@ -143,6 +144,9 @@ bool share_export_race(const SharedRace& r);
 ShareFault share_import_file(const std::string& path);
 // The same for a link (the browser's).
 ShareFault share_import_link(const std::string& link);
+// The same for a race file's bytes fetched from elsewhere (the world board),
+// from naming it on stderr.
+ShareFault share_import_bytes(const std::string& bytes, const std::string& from);
 // Chooses the imported course for the next race: the listed course of its
 // digest, else a new player course of its name (numbered when the name is
 // taken: never over a course of the player's). False when it could not be kept,

@@ -7,6 +7,7 @@
 #include "assets/sound.h"
 #include "core/race.h"
 #include "core/records.h"
+#include "core/times.h"
 #include "course_list.h"
 #include "display.h"
 #include "input.h"
@@ -15,6 +16,7 @@
 #include "platform.h"
 #include "prefs.h"
 #include "share.h"
+#include "world.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -165,7 +167,7 @@ static std::string shell_taken_text()
 {
     const SharedRace& r = share.race;
     return (r.driverName.empty() ? std::string("A") : r.driverName + "'s") + " race on " +
-           r.courseName + ": " + share_time_text(r.raceMs) + " to beat";
+           r.courseName + ": " + times_text(r.raceMs) + " to beat";
 }
 
 bool shell_take_import()
@@ -180,10 +182,15 @@ bool shell_take_import()
                          fault == SHARE_OK ? shell_taken_text() : share_fault_text(fault));
     if (fault != SHARE_OK)
         return false;
+    shell_make_way_for_race();
+    return true;
+}
+
+void shell_make_way_for_race()
+{
     course_list_close();
     shell.tableShown = 0;
     shell_set_paused(false);
-    return true;
 }
 
 void shell_focus_lost()
@@ -241,6 +248,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_import_link(const char* link)
 extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_import_file(const char* path)
 {
     shell_queue_import(path, false);
+}
+
+// Whether the player agreed on the page that a best race goes to the world board:
+// the board's top lists show either way.
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_world_sending(int agreed)
+{
+    world_allow_sending(agreed != 0);
 }
 
 // The most bytes of a race file the page hands over: a larger one is cut there,

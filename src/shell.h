@@ -60,3 +60,6 @@ void shell_queue_import(const std::string& what, bool isLink);
 // true when one was taken, the list, the key table and the pause then closed and
 // its course chosen for the race the caller enters. Refused, nothing changes.
 bool shell_take_import();
+// A race taken from elsewhere is raced at once: the list, the key table and the
+// pause close.
+void shell_make_way_for_race();

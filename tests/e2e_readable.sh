@@ -87,6 +87,43 @@ quit
 ! ls "$XDG_DATA_HOME"/zorvane/recovery-*.txt >/dev/null 2>&1 || e2e_fail "the saved edits are still kept"
 echo "ok: edits left by Escape come back with Return and go once saved"
 
+# ---- Help texts follow controls.conf ------------------------------------------------
+# The list's help line as strips of mean colours, with the defaults and remapped.
+help_line() {
+    local regions=()
+    for x in $(seq 16 12 604); do regions+=("$x" 437 $((x + 12)) 448); done
+    shot "${regions[@]}" | tr '\n' ' '
+}
+into_list() { # the accelerator's key
+    e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
+    for _ in $(seq 10); do
+        e2e_in_mode intro || break
+        e2e_key "$1"
+    done
+    e2e_wait_mode race
+    e2e_key Tab
+    e2e_frames 5
+}
+rm -rf "$XDG_DATA_HOME/zorvane" "$XDG_CONFIG_HOME/zorvane"
+e2e_start "$GAME"
+into_list space
+defaults=$(help_line)
+quit
+mkdir -p "$XDG_CONFIG_HOME/zorvane"
+printf 'accelerate = key up\nbrake = key down\nup = key w\ndown = key s\n' \
+    >"$XDG_CONFIG_HOME/zorvane/controls.conf"
+e2e_start "$GAME"
+into_list Up # the accelerator skips the intro
+remapped=$(help_line)
+[ "$remapped" != "$defaults" ] || e2e_fail "the list's help line names the same keys remapped"
+# The keys it names work: S chooses the next course, Up races it.
+e2e_key s
+e2e_key Up
+e2e_wait "the second course raced" 0 grep -q 'racing "Riverside Sweep"' "$E2E_DIR/game.log"
+quit
+rm -f "$XDG_CONFIG_HOME/zorvane/controls.conf"
+echo "ok: the list's help line follows controls.conf, and the keys it names work"
+
 # ---- scripts/play.sh: a player's copy -------------------------------------------------
 TREE="$E2E_DIR/tree"
 mkdir -p "$TREE/scripts" "$TREE/data"

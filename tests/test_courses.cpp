@@ -2,6 +2,7 @@
 // test_courses.cpp: the course catalogue's check, the player's courses folder,
 // where Dump writes each kind of course, renaming and deleting with records, and
 // the last course remembered.
+#include "course_list.h"
 #include "courses.h"
 #include "platform.h"
 #include "core/records.h"
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -334,4 +338,119 @@ TEST(LastCourse, OnlyAWholeFileOfThisVersionNamesACourse)
     };
     for (const std::string& text : bad)
         EXPECT_EQ(courses_last_decode(text), -1) << text;
+}
+
+// Names that differ only in case are one name to the list, whatever the disk says.
+TEST(PlayerCourses, ARenameNeverReplacesACourseWhoseNameDiffersInCase)
+{
+    Scratch s(false);
+    std::string why;
+    ASSERT_GE(courses_add_player("Lone", SQUARE, &why), 0) << why;
+    std::ofstream(s.course("ABC"), std::ios::binary) << SQUARE;
+    std::ofstream(s.course("abc"), std::ios::binary) << TRIANGLE;
+    courses_scan_player();
+    ASSERT_GE(index_of("ABC"), 0);
+    ASSERT_GE(index_of("abc"), 0);
+    struct Case {
+        const char* from;
+        const char* to;
+        bool renamed;
+    } cases[] = {
+        {"ABC", "abc", false}, // the other course's very name
+        {"ABC", "Abc", false}, // another spelling of it
+        {"abc", "ABC", false},  // and the other way
+        {"Lone", "abc", false}, // a third course
+        {"Lone", "LONE", true}, // its own name in other letters
+    };
+    for (const Case& c : cases) {
+        int from = index_of(c.from);
+        ASSERT_GE(from, 0) << c.from;
+        EXPECT_EQ(courses_rename(from, c.to, &why), c.renamed) << c.from << " -> " << c.to;
+        if (!c.renamed) {
+            EXPECT_NE(why.find("is there already"), std::string::npos) << why;
+        }
+    }
+    EXPECT_EQ(read_text(s.course("ABC")), SQUARE);
+    EXPECT_EQ(read_text(s.course("abc")), TRIANGLE);
+    EXPECT_EQ(read_text(s.course("LONE")), SQUARE);
+    EXPECT_FALSE(exists(s.course("Lone")));
+}
+
+// A folder holding more than the list takes: the first by name are listed,
+// whatever order the disk gives, and the rest are counted, not silently lost.
+TEST(PlayerCourses, PastTheBoundTheFirstByNameAreListedAndTheRestCounted)
+{
+    Scratch s(false);
+    std::string why;
+    ASSERT_GE(courses_add_player("c0000", SQUARE, &why), 0) << why;
+    const int extra = 100, total = COURSES_PLAYER_MAX + extra;
+    // Written last to first, so that neither the order of creation nor the
+    // folder's own order matches the names'.
+    for (int i = total - 1; i > 0; i--) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c%04d", i);
+        std::ofstream(s.course(name), std::ios::binary) << SQUARE;
+    }
+    testing::internal::CaptureStderr();
+    courses_scan_player();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> listed;
+    for (const Course& c : courses.list)
+        if (c.kind == COURSE_PLAYER)
+            listed.push_back(c.name);
+    ASSERT_EQ(int(listed.size()), COURSES_PLAYER_MAX);
+    EXPECT_EQ(listed.front(), "c0000");
+    EXPECT_EQ(listed.back(), "c1999");
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(courses.hidden, extra);
+    EXPECT_NE(err.find("100 course(s)"), std::string::npos) << err;
+    EXPECT_NE(course_list_hidden_line().find("100 more"), std::string::npos);
+
+    std::remove(s.course("c2099").c_str());
+    courses_scan_player();
+    EXPECT_EQ(courses.hidden, extra - 1);
+}
+
+// True once pid waits for a lock another process holds (a "->" line of /proc/locks).
+bool waits_for_lock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line, id = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line))
+        if (line.find("->") != std::string::npos && line.find(id) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Two copies of the game keeping a course under one name: the second looks for
+// the name again under the folder's lock, so it never writes over the first's.
+TEST(PlayerCourses, ACourseAddedWhileAnotherCopySavesThatNameIsNotWrittenOver)
+{
+    Scratch s(false);
+    std::string why;
+    ASSERT_GE(courses_add_player("Warm", SQUARE, &why), 0) << why; // the folder exists
+    std::string folder = courses.folder;
+    int lock = platform_lock_folder(folder);
+    ASSERT_GE(lock, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(lock); // the child's copy of the parent's lock would let go of it
+        std::string childWhy;
+        int added = courses_add_player("Dash A", TRIANGLE, &childWhy);
+        _exit(added < 0 && childWhy.find("is there already") != std::string::npos ? 0 : 1);
+    }
+    // The other copy writes its course while the child waits for the lock.
+    int status = 0;
+    pid_t ended = 0;
+    while (!waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
+        usleep(1000);
+    std::ofstream(s.course("Dash A"), std::ios::binary) << SQUARE;
+    platform_unlock_folder(lock);
+    if (ended == 0) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child said it kept its course";
+    EXPECT_EQ(read_text(s.course("Dash A")), SQUARE) << "the first course is still there";
 }

@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "core/stage.h"
 #include "courses.h"
+#include "core/times.h"
 #include "input.h"
 #include "render/pace_view.h"
 #include "render/text.h"
@@ -182,11 +183,8 @@ TEST(RecordsNews, FirstTimeNewRecordOrNothing)
         EXPECT_STREQ(pace_view_news(), "") << c.what << ": not finished";
         pace_view_best_texts(best, lap, sizeof best);
         char want[64] = "";
-        if (c.startBest > 0) {
-            char time[32];
-            hud_format_time(time, sizeof time, c.startBest);
-            std::snprintf(want, sizeof want, "Best %s", time);
-        }
+        if (c.startBest > 0)
+            std::snprintf(want, sizeof want, "Best %s", times_text_of(c.startBest).c_str());
         EXPECT_STREQ(best, want) << c.what << ": the best as the race began";
         race.finished = 1;
         records.closed = 1;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,16 @@ struct EnvVar {
         had ? setenv(name.c_str(), saved.c_str(), 1) : unsetenv(name.c_str());
     }
 };
+
+// The id of a process that has ended: nothing runs under it now.
+pid_t gone_pid()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
 
 } // namespace
 
@@ -139,15 +150,17 @@ TEST(PlayerFiles, StaleTemporaryFilesOfOurOwnFilesAreRemoved)
     std::string dir = pattern;
     enum Kind { FILE_, FOLDER, LINK };
     struct Case {
-        const char* name;
+        std::string name;
         Kind kind;
         long age; // s
         bool removed;
     };
     const long OLD = STALE_TEMP_SECONDS + 60, NEW = STALE_TEMP_SECONDS - 60;
+    const std::string live = std::to_string(getppid()), gone = std::to_string(gone_pid());
     const Case cases[] = {
         {"stg1.txt.tmp.123", FILE_, OLD, true},
-        {"stg1.txt.tmp.124", FILE_, NEW, false}, // a running copy may be saving
+        {"stg1.txt.tmp." + live, FILE_, NEW, false}, // a running copy may be saving
+        {"stg1.txt.tmp." + gone, FILE_, NEW, true},  // its writer was killed
         {"records-0123456789abcdef.bin.tmp.7", FILE_, OLD, true},
         {"records-0123456789abcdef.bin", FILE_, OLD, false},
         {"stg1.txt", FILE_, OLD, false},
@@ -170,9 +183,37 @@ TEST(PlayerFiles, StaleTemporaryFilesOfOurOwnFilesAreRemoved)
         struct timeval times[2] = {{now - c.age, 0}, {now - c.age, 0}};
         ASSERT_EQ(lutimes(path.c_str(), times), 0) << c.name;
     }
-    EXPECT_EQ(platform_remove_stale_temps(dir, "stg1.txt"), 1);
+    EXPECT_EQ(platform_remove_stale_temps(dir, "stg1.txt"), 2);
     EXPECT_EQ(platform_remove_stale_temps(dir, "records-*.bin"), 1);
     EXPECT_EQ(platform_remove_stale_temps(dir + "/missing", "stg1.txt"), 0);
+    for (const Case& c : cases) {
+        struct stat st;
+        EXPECT_EQ(lstat((dir + "/" + c.name).c_str(), &st) != 0, c.removed) << c.name;
+    }
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A save clears its own file's leftovers of killed saves at once, not an hour
+// later at the next start; a running writer's and other files' stay.
+TEST(PlayerFiles, ASaveRemovesTheTemporaryFilesOfItsKilledWriters)
+{
+    char pattern[] = "/tmp/zorvane_platform_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    const std::string gone = std::to_string(gone_pid());
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"records.bin.tmp." + gone, true},
+        {"records.bin.tmp." + std::to_string(getppid()), false},
+        {"other.bin.tmp." + gone, false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(dir + "/" + c.name) << "half a save";
+    std::string why;
+    ASSERT_TRUE(platform_write_own_file(dir + "/records.bin", "whole", 5, &why)) << why;
     for (const Case& c : cases) {
         struct stat st;
         EXPECT_EQ(lstat((dir + "/" + c.name).c_str(), &st) != 0, c.removed) << c.name;

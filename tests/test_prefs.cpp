@@ -100,7 +100,7 @@ TEST(PrefsFile, TheDriversName)
 TEST(PrefsFile, FormattedTextReadsBackAsTheSameChoices)
 {
     for (int shown = 0; shown < 2; shown++) {
-        Parsed p = parse(prefs_format(Prefs{shown, {}}));
+        Parsed p = parse(prefs_format(Prefs{shown, {}, {}}));
         EXPECT_EQ(p.shown, shown);
         EXPECT_EQ(p.bad, 0) << p.report;
     }

@@ -555,6 +555,42 @@ TEST_F(Records, AFailedSaveLeavesTheOldFileAlone)
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the last case's link is still a link";
 }
 
+// A file the player cannot read (mode 0200) may hold the best five: a finish
+// says so and leaves it, where a damaged one would be replaced. Root reads any
+// file, so the save runs in a child that is not root.
+TEST_F(Records, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    std::string why;
+    ASSERT_TRUE(records_write(square_records(60, 19, 10), &why)) << why;
+    std::string path = records_path(records_digest());
+    std::string old = read_all(path);
+    const uid_t NOBODY = 65534;
+    std::string folder = home + "/data/zorvane";
+    for (const std::string& d : {home, home + "/data", folder})
+        ASSERT_EQ(chmod(d.c_str(), 0777), 0) << d;
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0);
+    }
+    CourseRecords better = square_records(58, 18, 10);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            _exit(3);
+        std::string childWhy;
+        bool saved = records_write(better, &childWhy);
+        bool said = childWhy.find("left as it is") != std::string::npos;
+        _exit(saved ? 1 : said ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved over it, 2: no reason given, 3: no nobody";
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(read_all(path), old) << "the best five are still there";
+}
+
 // Each copy replaces the file whole by renaming its own temporary file over it,
 // and under the folder's lock keeps what the other saved when it is better.
 TEST_F(Records, TwoCopiesSavingAtOnceLeaveOneWholeFileWithTheBetterRecords)

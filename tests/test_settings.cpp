@@ -212,7 +212,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     EXPECT_EQ(usage.rfind("Usage: zorvane [OPTION]... [FILE.zvrace]\n", 0), 0u) << usage;
     for (const char* name :
          {"--course FILE", "--mute", "--fullscreen", "--window WxH", "--verify FILE", "--name NAME",
-          "--print-controls", "--version", "-h, --help"})
+          "--board URL", "--print-controls", "--version", "-h, --help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_STRNE(SETTINGS_VERSION, "0.0.0") << "the build names the version";
 }
@@ -259,7 +259,7 @@ TEST(CommandLine, TheManualNamesEveryOptionAndFile)
             EXPECT_NE(manual.find(w), std::string::npos) << w << " is not in the manual";
         }
     }
-    EXPECT_EQ(options, 10);
+    EXPECT_EQ(options, 11);
 
     std::string records = records_path(0x0123456789abcdefULL);
     std::string recordsName = records.substr(records.rfind('/') + 1);

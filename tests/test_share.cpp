@@ -6,16 +6,18 @@
 #include "share.h"
 
 #include "app.h"
+#include "core/pace.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
+#include "core/times.h"
 #include "course_list.h"
 #include "courses.h"
 #include "input.h"
 #include "mode.h"
 #include "platform.h"
-#include "core/race.h"
-#include "core/records.h"
 #include "settings.h"
 #include "shell.h"
-#include "core/stage.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -172,6 +174,8 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
     settings.driverName = "Ada";
     drive_to_finish();
     const float finish = race.totalTime;
+    float laps[SHARE_LAPS];
+    std::copy(race.lapTimes, race.lapTimes + SHARE_LAPS, laps);
     const std::vector<GhostSample> driven = records.course.ghost;
     const uint64_t digest = records_digest();
     ASSERT_FALSE(driven.empty());
@@ -180,7 +184,13 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
     platform_finish_off_frame();
     SharedRace sent;
     ASSERT_TRUE(share_race_to_send(&sent));
+    // One time everywhere: the file's times are the ones the HUD showed, cut to
+    // the millisecond, and so is its name.
+    EXPECT_EQ(sent.raceMs, times_ms(finish));
+    for (int i = 0; i < SHARE_LAPS; i++)
+        EXPECT_EQ(sent.lapMs[i], times_ms(laps[i])) << "lap " << i + 1;
     std::string path = home + "/" + share_file_name(sent);
+    EXPECT_NE(path.find(times_text(times_ms(finish), "''")), std::string::npos) << path;
     ASSERT_TRUE(exists(path)) << path;
     EXPECT_NE(share.notice.find(path), std::string::npos) << share.notice;
     std::string bytes = read_all(path);
@@ -196,7 +206,7 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
     stage_parse(SQUARE, sizeof SQUARE - 1);
     ASSERT_EQ(share_import_file(path), SHARE_OK);
     EXPECT_EQ(share.race.driverName, "Ada");
-    EXPECT_EQ(share.race.raceMs, uint32_t(std::lround(finish * 1000.0)));
+    EXPECT_EQ(share.race.raceMs, times_ms(finish));
     int kept = courses_find_by_digest(digest);
     ASSERT_GE(kept, 0) << "the course is kept among the player's courses";
     EXPECT_EQ(courses.current, kept);
@@ -280,6 +290,63 @@ TEST_F(Share, TheLapGapIsToTheImportedGhostAtEachLap)
         }
     }
     EXPECT_EQ(laps, SHARE_LAPS);
+}
+
+TEST_F(Share, TheLapGapToTheOwnGhostIsToTheSameLapOfIt)
+{
+    drive_to_finish(); // the own best, chased with the same driving
+    const std::vector<TapeStep> tape = records.course.tape;
+    ASSERT_FALSE(tape.empty());
+    ASSERT_TRUE(race_enter());
+    int laps = 0;
+    for (size_t i = 0; i < tape.size(); i++) {
+        controls = tape_controls(tape[i]);
+        int lap = race.lap;
+        race_step(UPDATE_STEP);
+        if (race.lap > lap) {
+            laps++;
+            float gap = 99;
+            ASSERT_TRUE(share_lap_gap(&gap)) << "lap " << lap;
+            EXPECT_NEAR(gap, 0, 0.001) << "lap " << lap;
+        }
+    }
+    EXPECT_EQ(laps, SHARE_LAPS);
+}
+
+// E replays the race it sends: the live race's own timing must not notice.
+TEST_F(Share, EOnAFirstFinishComparesNoLapWithItself)
+{
+    drive_to_finish(); // no records before it: "First time set"
+    ASSERT_EQ(pace.ghostLineCount, 0);
+    share_export();
+    platform_finish_off_frame();
+    ASSERT_NE(share.notice.find("Exported"), std::string::npos) << share.notice;
+    EXPECT_EQ(pace.ghostLineCount, 0);
+    for (int lap = 1; lap <= PACE_LAPS; lap++) {
+        float delta;
+        EXPECT_FALSE(pace_lap_delta(lap, &delta)) << "lap " << lap << ": " << delta;
+    }
+}
+
+TEST_F(Share, EDuringARaceLeavesItsSplitsAndLapTimingAlone)
+{
+    drive_to_finish(); // a best race, to chase and to send
+    ASSERT_TRUE(race_enter());
+    for (int i = 0; i < UPDATE_LIMIT && pace.lineCount < PACE_SECTORS + 1; i++) {
+        driver_keys();
+        input_update();
+        race_step(UPDATE_STEP);
+    }
+    ASSERT_EQ(pace.lineCount, PACE_SECTORS + 1) << "into the second lap";
+    const PaceState before = pace;
+    const RaceState raced = race;
+    share_export();
+    platform_finish_off_frame();
+    ASSERT_NE(share.notice.find("Exported"), std::string::npos) << share.notice;
+    EXPECT_EQ(pace.lineCount, before.lineCount);
+    EXPECT_EQ(pace.ghostLineCount, before.ghostLineCount);
+    EXPECT_EQ(std::memcmp(&pace, &before, sizeof pace), 0) << "lines, ghost lines, split";
+    EXPECT_EQ(std::memcmp(&race, &raced, sizeof race), 0);
 }
 
 // ---- Bad races and links --------------------------------------------------------
@@ -393,17 +460,33 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
 
 TEST_F(Share, VerifyTellsARaceFileThatReplaysFromOneThatDoesNot)
 {
-    SharedRace slow = driven_race();
+    const SharedRace& good = driven_race();
+    SharedRace slow = good;
     slow.raceMs += 16;
+    // The same race time, a millisecond moved from one lap to the next.
+    SharedRace shifted = good;
+    shifted.lapMs[1] += 1;
+    shifted.lapMs[2] -= 1;
+    const std::string time = times_text(good.raceMs);
     struct Case {
         std::string bytes;
         int code;
-        const char* printed;
+        std::string printed;
+        const char* notPrinted;
     };
     const Case cases[] = {
-        {share_encode(driven_race()), 0, "the same times"},
-        {share_encode(slow), 1, "this race does not replay to its time"},
-        {"not a race", 1, ""},
+        {share_encode(good), 0, time + " replayed, " + time + " claimed: the same times", "lap"},
+        {share_encode(slow), 1,
+         time + " replayed, " + times_text(slow.raceMs) +
+             " claimed: this race does not replay to its time",
+         "lap"},
+        {share_encode(shifted), 1,
+         time + " replayed, " + time + " claimed: this race does not replay to its time; lap 2 " +
+             times_text(good.lapMs[1]) + " replayed, " + times_text(shifted.lapMs[1]) +
+             " claimed; lap 3 " + times_text(good.lapMs[2]) + " replayed, " +
+             times_text(shifted.lapMs[2]) + " claimed\n",
+         "lap 1"},
+        {"not a race", 1, "", "replayed"},
     };
     for (const Case& c : cases) {
         std::string path = home + "/v.zvrace";
@@ -416,6 +499,7 @@ TEST_F(Share, VerifyTellsARaceFileThatReplaysFromOneThatDoesNot)
         testing::internal::GetCapturedStderr();
         std::fclose(out);
         EXPECT_NE(std::string(text).find(c.printed), std::string::npos) << text;
+        EXPECT_EQ(std::string(text).find(c.notPrinted), std::string::npos) << text;
         std::free(text);
     }
 }

@@ -159,7 +159,7 @@ DrivenRace drive_race(bool detours)
         bool finished = race.finished;
         if (!finished)
             d.tape.push_back(tape_step_of(controls));
-        ModeChange change = race_step(TAPE_STEP);
+        ModeChange change = race_step(UPDATE_STEP);
         if (!finished)
             d.states.push_back(race);
         d.backward |= race.clock > 0 && race.lineCrossings < lastCrossings;
@@ -284,7 +284,7 @@ TEST_F(Tape, AReplayLeavesARaceInProgressAsItWas)
     for (int i = 0; i < 500; i++) { // into the next race's first lap
         script_keys(&script);
         input_update();
-        race_step(TAPE_STEP);
+        race_step(UPDATE_STEP);
     }
     unlink(path.c_str());
     sparks[3] = Spark{1, 1, 2, 3, 77, 4};

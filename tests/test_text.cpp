@@ -7,35 +7,6 @@
 
 #include <string>
 
-static std::string time_text(float t)
-{
-    char out[64];
-    hud_format_time(out, sizeof out, t);
-    return out;
-}
-
-TEST(HudTime, MinutesSecondsMilliseconds)
-{
-    struct Case {
-        float t;
-        const char* text;
-    } cases[] =
-        {
-            {0, "0'00\"000"},      {83.456f, "1'23\"456"}, {59.999f, "0'59\"999"},
-            {60, "1'00\"000"},     {600.5f, "10'00\"500"}, {3599.5f, "59'59\"500"},
-            {1.005f, "0'01\"004"}, // cut, not rounded: the float is a hair below 1.005
-        };
-    for (const Case& c : cases)
-        EXPECT_EQ(time_text(c.t), c.text) << "t = " << c.t;
-}
-
-TEST(HudTime, BoundedByTheBuffer)
-{
-    char out[4] = {'x', 'x', 'x', 'x'};
-    hud_format_time(out, sizeof out, 83.456f);
-    EXPECT_EQ(std::string(out), "1'2");
-}
-
 TEST(HudCountdown, NumbersThenGoForOneSecond)
 {
     struct Case {

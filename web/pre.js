@@ -189,3 +189,33 @@ zorvane.resumeAudio = function() {
 ['keydown', 'mousedown', 'touchstart', 'touchend', 'pointerup'].forEach(function(type) {
   window.addEventListener(type, zorvane.resumeAudio, true);
 });
+
+// The world board's requests, for the game (world_net_web.cpp): the answer, or
+// status 0 and why there is none, handed back through world_net_web_answer.
+zorvane.worldFetch = function(id, method, url, body, type, timeoutMs, maxBytes) {
+  var answer = function(status, bytes, error) {
+    var at = Module['_malloc'](bytes.length + 1);
+    HEAPU8.set(bytes, at);
+    Module['ccall']('world_net_web_answer', null, ['number', 'number', 'number', 'number', 'string'],
+                    [id, status, at, bytes.length, error]);
+    Module['_free'](at);
+  };
+  var abort = new AbortController();
+  var timer = setTimeout(function() { abort.abort(); }, timeoutMs);
+  var options = {method: method, signal: abort.signal};
+  if (method === 'POST') {
+    options.body = body;
+    options.headers = {'Content-Type': type};
+  }
+  fetch(url, options).then(function(response) {
+    return response.arrayBuffer().then(function(buffer) {
+      clearTimeout(timer);
+      var bytes = new Uint8Array(buffer);
+      if (bytes.length > maxBytes) answer(0, new Uint8Array(0), 'an answer too large');
+      else answer(response.status, bytes, '');
+    });
+  }).catch(function(err) {
+    clearTimeout(timer);
+    answer(0, new Uint8Array(0), abort.signal.aborted ? 'timed out' : String(err && err.message || err));
+  });
+};

@@ -84,6 +84,15 @@ bool pace_lap_delta(int lap, float* delta)
     return true;
 }
 
+bool pace_ghost_lap_end(int lap, float* clock)
+{
+    int line = lap * PACE_SECTORS;
+    if (lap < 1 || lap > PACE_LAPS || pace.ghostLineCount < line)
+        return false;
+    *clock = pace.ghostLines[line - 1];
+    return true;
+}
+
 // ---- A race -----------------------------------------------------------------------
 
 void pace_race_enter(const std::vector<GhostSample>& ghost, float length, float progress,

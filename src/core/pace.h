@@ -61,6 +61,9 @@ WrongWay pace_wrong_way(WrongWay w, float along, float speed, float dt);
 // Lap `lap` (1 to PACE_LAPS) of this race against the same lap of the best run:
 // false when either has not completed it.
 bool pace_lap_delta(int lap, float* delta);
+// The race clock (s) at which the best run, as it stood when this race began,
+// ended lap `lap` (1 to PACE_LAPS); false when it did not.
+bool pace_ghost_lap_end(int lap, float* clock);
 
 // ---- A race ---------------------------------------------------------------------
 // At race entry: the best run's line times from its ghost, nothing crossed yet,

@@ -5,6 +5,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "input.h"
+#include "maths.h"
 #include "pace.h"
 #include "records.h"
 #include "render/sparks.h"
@@ -81,7 +82,7 @@ bool race_enter()
     gameMode = GAME_MODE_RACE;
     const StagePoint& p0 = stage.points[0];
     const StagePoint& p1 = stage.points[1];
-    race.yaw = race.moveAngle = std::atan2(-(p1.x - p0.x), -(p1.z - p0.z));
+    race.yaw = race.moveAngle = maths_atan2(-(p1.x - p0.x), -(p1.z - p0.z));
     records_race_enter();
     pace_race_enter(records.course.ghost, stage.totalLength, race_progress(), race.clock);
     return true;
@@ -128,7 +129,7 @@ static float race_braked_speed()
 {
     if (!controls.held[BIND_BRAKE])
         return race.speed;
-    float v = float(double(race.speed) - (std::pow(BRAKE_BASE, double(race.speed)) - 1));
+    float v = float(double(race.speed) - (maths_pow(BRAKE_BASE, double(race.speed)) - 1));
     return v < 0 ? 0 : v;
 }
 
@@ -136,17 +137,17 @@ static float race_braked_speed()
 // a skid (nose away from travel) loses speed.
 static void race_move(float v, float a)
 {
-    float hx = std::cos(race.yaw), hy = std::sin(race.yaw);
-    float mx = std::cos(race.moveAngle), my = std::sin(race.moveAngle);
+    float hx = maths_cos(race.yaw), hy = maths_sin(race.yaw);
+    float mx = maths_cos(race.moveAngle), my = maths_sin(race.moveAngle);
     float sx = a * hx + v * mx + SKID_FACTOR * v * hx;
     float sy = a * hy + v * my + SKID_FACTOR * v * hy;
     race.speed = std::sqrt(sx * sx + sy * sy) - SKID_FACTOR * v;
-    race.moveAngle = std::atan2((v + a) * hy + v * my, (v + a) * hx + v * mx);
+    race.moveAngle = maths_atan2((v + a) * hy + v * my, (v + a) * hx + v * mx);
 }
 
 static void race_drag()
 {
-    double d = double(race.speed) - (std::pow(DRAG_BASE, double(race.speed)) - 1);
+    double d = double(race.speed) - (maths_pow(DRAG_BASE, double(race.speed)) - 1);
     race.speed = d > 0 ? float(d) : 0;
 }
 
@@ -173,7 +174,7 @@ static float race_walls(const StagePoint& p, float sigma, float nd, float nl)
         race_stop_scrape();
         return nl;
     }
-    race.speed = race.speed * std::fabs(std::cos(race.moveAngle - sigma));
+    race.speed = race.speed * std::fabs(maths_cos(race.moveAngle - sigma));
     nl = clampf(-w, nl, w);
     if (race.scrapeChannel == -1)
         race.scrapeChannel = sound_play_looped(soundSpark);
@@ -269,10 +270,10 @@ ModeChange race_step(float dt)
     race_drag();
 
     // Project the travel onto the course's current segment.
-    float sigma = std::atan2(-(q.x - p.x), -(q.z - p.z));
+    float sigma = maths_atan2(-(q.x - p.x), -(q.z - p.z));
     float delta = race.moveAngle - sigma;
-    float nd = race.distance + race.speed * std::cos(delta);
-    float nl = race.lateral + race.speed * std::sin(delta);
+    float nd = race.distance + race.speed * maths_cos(delta);
+    float nl = race.lateral + race.speed * maths_sin(delta);
     // After the finish the machine drives itself along the centre line.
     if (race.finished == 1)
         race.moveAngle = race.yaw = sigma;

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+// One update of the race, in play and in replay alike: a race replays to its
+// time only at the step it was driven at.
+constexpr uint32_t UPDATE_STEP_MS = 16;
+constexpr float UPDATE_STEP = UPDATE_STEP_MS / 1000.0f; // s of race clock per update
+
 // The start heading needs the first segment, and the race a closed loop.
 constexpr int RACE_MIN_POINTS = 2;
 

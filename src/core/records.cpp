@@ -9,6 +9,8 @@
 #include "race.h"
 #include "stage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -258,7 +260,10 @@ bool records_decode(const std::string& bytes, uint64_t digest, CourseRecords* ou
     return true;
 }
 
-bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why)
+// records_read, telling a file that could not be read (*unreadable) from a
+// damaged one.
+static bool records_load(uint64_t digest, CourseRecords* out, bool* missing, bool* unreadable,
+                         std::string* why)
 {
     std::string path = records_path(digest);
     std::string bytes;
@@ -269,6 +274,10 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
         *out = CourseRecords{digest, 0, 0, {}, {}};
         return true;
     }
+    // A file too large to be records is damaged, not unreadable.
+    struct stat st;
+    *unreadable = !read && !(lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                             size_t(st.st_size) > RECORDS_MAX_BYTES);
     if (!read)
         return false;
     if (records_decode(bytes, digest, out, why))
@@ -276,6 +285,12 @@ bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::strin
     if (why)
         *why = path + ": " + *why;
     return false;
+}
+
+bool records_read(uint64_t digest, CourseRecords* out, bool* missing, std::string* why)
+{
+    bool unreadable = false;
+    return records_load(digest, out, missing, &unreadable, why);
 }
 
 static bool records_same_time(const TopTime& a, const TopTime& b)
@@ -289,10 +304,15 @@ static bool records_same_time(const TopTime& a, const TopTime& b)
 static bool records_write_better(const CourseRecords& r, std::string* why)
 {
     CourseRecords kept;
-    bool missing = false;
-    // A bad file holds nothing worth keeping: it is replaced.
-    if (!records_read(r.digest, &kept, &missing, nullptr))
+    bool missing = false, unreadable = false;
+    std::string readWhy;
+    // A damaged file holds nothing worth keeping: it is replaced. One that cannot
+    // be read may hold the best five: it is left as it is.
+    if (!records_load(r.digest, &kept, &missing, &unreadable, &readWhy)) {
+        if (unreadable)
+            return records_refuse(why, (readWhy + "; left as it is").c_str());
         kept = CourseRecords{r.digest, 0, 0, {}, {}};
+    }
     // The race's best five, with the file's that it does not hold.
     std::vector<TopTime> fileTop = records_top_of(kept), top = records_top_of(r);
     for (const TopTime& t : fileTop)

@@ -3,6 +3,7 @@
 #include "stage.h"
 
 #include "assets/archive.h"
+#include "maths.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -288,7 +289,7 @@ void stage_derive()
         p.endDistance = stage.totalLength;
         // The chord over the next point gives the road's direction at the far end
         // of this segment; a quarter turn makes it the cross-section there.
-        p.joinAngle = std::atan2(after.z - p.z, after.x - p.x) + QUARTER_TURN;
+        p.joinAngle = maths_atan2(after.z - p.z, after.x - p.x) + QUARTER_TURN;
         // The start line lies along x, matching how the first segment's near end
         // is drawn.
         if (i == count - 1)
@@ -395,10 +396,10 @@ void stage_world_pos(float distance, float lateral, float height, float* x, floa
     float dx = b->x - a->x;
     float dy = b->y - a->y;
     float dz = b->z - a->z;
-    float angle = std::atan2(dz, dx) - QUARTER_TURN;
+    float angle = maths_atan2(dz, dx) - QUARTER_TURN;
     // A zero-length segment has no inside: stand on its point.
     float t = d != 0 ? r / d : 0;
-    *x = a->x + lateral * std::cos(angle) + t * dx;
+    *x = a->x + lateral * maths_cos(angle) + t * dx;
     *y = a->y + t * dy + height;
-    *z = a->z + lateral * std::sin(angle) + t * dz;
+    *z = a->z + lateral * maths_sin(angle) + t * dz;
 }

@@ -5,7 +5,9 @@
 
 #include "assets/sound.h"
 #include "bytes.h"
+#include "maths.h" // a replay agrees with its race only without fast maths
 #include "mode.h"
+#include "pace.h"
 #include "platform.h"
 #include "records.h"
 #include "render/sparks.h"
@@ -214,9 +216,12 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
 
 // ---- Replay -------------------------------------------------------------------
 
-// What a replay changes besides the race's own record, put back afterwards.
+// What a replay changes besides the race's own record, put back afterwards. The
+// pace is the live race's sector timing: a replay entered during a race (or on its
+// finish screen) would leave its own lines and ghost there.
 struct TapeSaved {
     RaceState race;
+    PaceState pace;
     Controls controls;
     Spark sparks[SPARK_COUNT];
     int gameMode;
@@ -226,6 +231,7 @@ struct TapeSaved {
 static void tape_save(TapeSaved* saved)
 {
     saved->race = race;
+    saved->pace = pace;
     saved->controls = controls;
     std::memcpy(saved->sparks, sparks, sizeof sparks);
     saved->gameMode = gameMode;
@@ -235,6 +241,7 @@ static void tape_save(TapeSaved* saved)
 static void tape_restore(const TapeSaved& saved)
 {
     race = saved.race;
+    pace = saved.pace;
     controls = saved.controls;
     std::memcpy(sparks, saved.sparks, sizeof sparks);
     gameMode = saved.gameMode;
@@ -256,7 +263,7 @@ bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
     *out = TapeResult{0, 0, race};
     for (size_t i = 0; entered && i < steps.size() && !race.finished; i++) {
         controls = tape_controls(steps[i]);
-        ModeChange change = race_step(TAPE_STEP);
+        ModeChange change = race_step(UPDATE_STEP);
         out->updates++;
         if (states)
             states->push_back(race);

@@ -24,7 +24,6 @@ struct TapeStep {
 };
 
 constexpr uint32_t TAPE_VERSION = 1;
-constexpr float TAPE_STEP = 0.016f; // s of race clock per update
 // Over ten minutes of updates, the countdown included: a ghost's longest race.
 constexpr size_t TAPE_MAX_UPDATES = 40960;
 constexpr size_t TAPE_HEADER_BYTES = 12; // version, update count, raw length
@@ -57,11 +56,11 @@ std::string tape_encode(const std::vector<TapeStep>& steps);
 bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::string* why);
 
 // ---- Replay -------------------------------------------------------------------
-// Enters a race on the course in memory and runs race_step(TAPE_STEP) with each
+// Enters a race on the course in memory and runs race_step(UPDATE_STEP) with each
 // step's controls until the tape ends, the race finishes or leaves the race mode;
 // each update's race state is appended to *states when given. Silent, and blind
-// to the records (nothing read, recorded or saved); the race, controls, sparks,
-// mode and mixer are as they were afterwards. False when the course cannot be
+// to the records (nothing read, recorded or saved); the race, its pace, controls,
+// sparks, mode and mixer are as they were afterwards. False when the course cannot be
 // raced.
 bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
                  std::vector<RaceState>* states = nullptr);

@@ -2,11 +2,14 @@
 // course_list_view.cpp: the list of courses drawn.
 #include "render/course_list_view.h"
 
+#include "core/times.h"
 #include "course_list.h"
 #include "courses.h"
 #include "render/pace_view.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "render/world_view.h"
+#include "world.h"
 
 #include <GL/gl.h>
 
@@ -33,6 +36,7 @@ static const float SCROLL_X = 0.235f;
 static const float PANEL_LEFT = 0.3f;
 static const float HEAD_SIZE = 0.045f;
 static const float MESSAGE_Y = -0.62f;
+static const float HIDDEN_LEFT = -0.5f; // right of the title
 static const float HELP_Y = -0.86f;
 static const float HELP_SIZE = 0.032f;
 static const size_t MESSAGE_GLYPHS = 60; // across the picture at LINE_SIZE
@@ -62,13 +66,6 @@ static void list_quad(float x0, float y0, float x1, float y1, const float* colou
     glVertex2f(x1, y1);
     glVertex2f(x0, y1);
     glEnd();
-}
-
-static std::string list_time(float t)
-{
-    char text[32];
-    hud_format_time(text, sizeof text, t);
-    return text;
 }
 
 static std::string list_date(int64_t date)
@@ -120,7 +117,7 @@ static void list_row(int index, float top)
         list_text(LINE_SIZE, NAME_LEFT, top - 0.155f, "no time yet", DIM);
         return;
     }
-    std::string times = list_time(s.bestRace) + "  lap " + list_time(s.bestLap);
+    std::string times = times_text_of(s.bestRace) + "  lap " + times_text_of(s.bestLap);
     list_text(LINE_SIZE, NAME_LEFT, top - 0.155f, times, WHITE);
     int medal = courses_medal(index, s.bestRace);
     if (medal != MEDAL_NONE)
@@ -152,13 +149,18 @@ static void list_panel()
         y -= 0.07f;
         char text[TEXT_SIZE];
         if (i < int(s.top.size()))
-            std::snprintf(text, sizeof text, "%d %s %s", i + 1, list_time(s.top[i].race).c_str(),
-                          list_date(s.top[i].date).c_str());
+            std::snprintf(text, sizeof text, "%d %s %s", i + 1,
+                          times_text_of(s.top[i].race).c_str(), list_date(s.top[i].date).c_str());
         else
             std::snprintf(text, sizeof text, "%d -", i + 1);
         list_text(LINE_SIZE, PANEL_LEFT, y, text, i < int(s.top.size()) ? WHITE : DIM);
     }
     y -= 0.13f;
+    // With a world board its top ten stands where the targets do.
+    if (world_on()) {
+        world_view_top(c.digest, PANEL_LEFT, y);
+        return;
+    }
     list_text(HEAD_SIZE, PANEL_LEFT, y, "Targets", WHITE);
     if (c.targets[0] <= 0) {
         list_text(LINE_SIZE, PANEL_LEFT, y - 0.07f, "none on your courses", DIM);
@@ -169,7 +171,7 @@ static void list_panel()
         std::string line = std::string(MEDAL_NAMES[m]) + "      ";
         // Targets are set in whole thousandths; the float a hair under must not
         // read a thousandth less.
-        line = line.substr(0, 7) + list_time(c.targets[m - MEDAL_GOLD] + 0.0004f);
+        line = line.substr(0, 7) + times_text_of(c.targets[m - MEDAL_GOLD] + 0.0004f);
         list_text(LINE_SIZE, PANEL_LEFT, y, line, MEDAL_COLOURS[m]);
     }
 }
@@ -194,6 +196,7 @@ void render_course_list()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     list_text(TITLE_SIZE, LEFT, TOP - TITLE_SIZE, "Courses", WHITE);
+    list_text(LINE_SIZE, HIDDEN_LEFT, TOP - TITLE_SIZE, course_list_hidden_line(), WARN);
     int last = std::min(int(courses.list.size()), courseList.first + COURSE_LIST_ROWS);
     for (int i = courseList.first; i < last; i++)
         list_row(i, ROWS_TOP - ROW_HEIGHT * float(i - courseList.first));

@@ -9,7 +9,9 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "share.h"
+#include "render/world_view.h"
 #include "shell.h"
+#include "world.h"
 
 #include <GL/gl.h>
 
@@ -176,7 +178,7 @@ static void overlay_share_notice()
 void overlay_draw()
 {
     const char* notice = shell_notice();
-    bool shared = share_notice_now() != nullptr;
+    bool shared = share_notice_now() != nullptr || world_notice_now() != nullptr;
     if (!shell.paused && !shell.tableShown && !notice && !shared)
         return;
     render_overlay_space();
@@ -196,4 +198,5 @@ void overlay_draw()
     if (notice)
         overlay_clear_centred(NOTICE_Y, notice);
     overlay_share_notice();
+    world_view_notice();
 }

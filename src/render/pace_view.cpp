@@ -7,6 +7,7 @@
 #include "core/pace.h"
 #include "core/race.h"
 #include "core/records.h"
+#include "core/times.h"
 #include "courses.h"
 #include "render/text.h"
 #include "share.h"
@@ -61,18 +62,12 @@ static float pace_view_delta_width(const char* text, float k)
     return 0.8f * k + text_width(text, k);
 }
 
-uint32_t pace_view_ms(float seconds)
-{
-    return seconds > 0 ? uint32_t(double(seconds) * double(1000.0f)) : 0;
-}
-
 std::string pace_view_gap_text(uint32_t ms)
 {
-    char text[32];
     if (ms >= 60000)
-        std::snprintf(text, sizeof text, "%u'%02u\"%03u", ms / 60000, ms / 1000 % 60, ms % 1000);
-    else
-        std::snprintf(text, sizeof text, "%u\"%03u", ms / 1000, ms % 1000);
+        return times_text(ms);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u\"%03u", ms / 1000, ms % 1000);
     return text;
 }
 
@@ -86,13 +81,13 @@ std::string pace_view_medal_gap(int index, float raceTime)
     float target = courses.list[index].targets[next - MEDAL_GOLD];
     if (target <= 0)
         return "";
-    uint32_t gap = pace_view_ms(raceTime) - pace_view_ms(target);
+    uint32_t gap = times_ms(raceTime) - times_ms(target);
     return std::string(MEDAL_NAMES[next]) + " missed by " + pace_view_gap_text(gap);
 }
 
 std::string pace_view_verdict(float raceTime, uint32_t sentMs)
 {
-    uint32_t mine = pace_view_ms(raceTime);
+    uint32_t mine = times_ms(raceTime);
     if (mine == sentMs)
         return "Level with it";
     if (mine < sentMs)
@@ -105,16 +100,11 @@ void pace_view_best_texts(char* race, char* lap, size_t size)
     bool judged = records.closed;
     float bestRace = judged ? records.course.bestRace : records.startBest;
     float bestLap = judged ? records.course.bestLap : records.startBestLap;
-    char time[32];
     race[0] = lap[0] = 0;
-    if (bestRace > 0) {
-        hud_format_time(time, sizeof time, bestRace);
-        std::snprintf(race, size, "Best %s", time);
-    }
-    if (bestLap > 0) {
-        hud_format_time(time, sizeof time, bestLap);
-        std::snprintf(lap, size, "Best lap %s", time);
-    }
+    if (bestRace > 0)
+        std::snprintf(race, size, "Best %s", times_text_of(bestRace).c_str());
+    if (bestLap > 0)
+        std::snprintf(lap, size, "Best lap %s", times_text_of(bestLap).c_str());
 }
 
 const char* pace_view_news()
@@ -188,9 +178,8 @@ static void pace_view_lap_deltas()
 // "Old best 1'09\"345" in white and the gain in green after it, centred.
 static void pace_view_old_record(float y, const char* what, float old, float now)
 {
-    char time[32], text[TEXT_SIZE], gain[TEXT_SIZE];
-    hud_format_time(time, sizeof time, old);
-    std::snprintf(text, sizeof text, "%s %s ", what, time);
+    char text[TEXT_SIZE], gain[TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%s %s ", what, times_text_of(old).c_str());
     hud_lap_delta_text(gain, sizeof gain, now, old);
     float left = -0.5f * (TEXT_ADVANCE * float(std::strlen(text)) * SMALL +
                           pace_view_delta_width(gain, SMALL));
@@ -245,9 +234,8 @@ static void pace_view_goals()
         float x = 0, y = TARGETS_Y;
         std::string parts[3];
         for (int m = 0; m < 3; m++) {
-            char time[32];
-            hud_format_time(time, sizeof time, courses.list[index].targets[m]);
-            parts[m] = std::string(MEDAL_NAMES[m + 1]) + " " + time + (m < 2 ? "  " : "");
+            parts[m] = std::string(MEDAL_NAMES[m + 1]) + " " +
+                       times_text_of(courses.list[index].targets[m]) + (m < 2 ? "  " : "");
             x -= 0.5f * TEXT_ADVANCE * float(parts[m].size()) * SMALL;
         }
         for (int m = 0; m < 3; m++) {

@@ -18,8 +18,6 @@ extern const float MEDAL_COLOURS[4][4];
 void pace_view_best_texts(char* race, char* lap, size_t size);
 // A time apart from another, whole ms: "1\"204" under a minute, else "1'02\"047".
 std::string pace_view_gap_text(uint32_t ms);
-// A race time in whole ms, as the HUD shows it (cut toward zero).
-uint32_t pace_view_ms(float seconds);
 // The finish against the course's targets (listed course index): "" when the
 // course has none or the race earned gold, else how far the next better medal
 // was: "Gold missed by 1\"204".

@@ -6,8 +6,10 @@
 #include "assets/catalogue.h"
 #include "core/race.h"
 #include "core/records.h"
+#include "core/times.h"
 #include "render/machine.h"
 #include "render/pace_view.h"
+#include "render/world_view.h"
 #include "share.h"
 #include "shell.h"
 
@@ -145,16 +147,6 @@ void text_draw(const char* text)
         text_draw_glyphs(glyphs);
 }
 
-void hud_format_time(char* out, size_t size, float t)
-{
-    // The products are formed in double from the float constants, as the times
-    // have always been shown.
-    int minutes = int(double(t) * double(0.016666668f));
-    int seconds = int(t) % 60;
-    int millis = int(double(t) * double(1000.0f)) % 1000;
-    std::snprintf(out, size, "%d'%02d\"%03d", minutes, seconds, millis);
-}
-
 bool hud_countdown_text(char* out, size_t size, float clock)
 {
     if (clock >= COUNTDOWN_FROM && clock < 0) {
@@ -192,9 +184,8 @@ int hud_listed_laps(const RaceState& r)
 void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap)
 {
     float delta = lapTime - bestLap;
-    char time[32];
-    hud_format_time(time, sizeof time, std::fabs(delta));
-    std::snprintf(out, size, "%c%s", delta < 0 ? '-' : '+', time);
+    std::snprintf(out, size, "%c%s", delta < 0 ? '-' : '+',
+                  times_text_of(std::fabs(delta)).c_str());
 }
 
 bool hud_lap_counter_text(char* out, size_t size, const RaceState& r)
@@ -343,22 +334,19 @@ static void hud_speed()
 // The race time, and under it at two-thirds size the laps completed so far.
 static void hud_times()
 {
-    char text[HUD_TEXT_SIZE];
     glPushMatrix();
     glScalef(0.1f, 0.1f, 1);
     glTranslatef(4, 8, 0);
-    hud_format_time(text, sizeof text, hud_shown_time(race));
     glPushMatrix();
-    text_draw(text);
+    text_draw(times_text_of(hud_shown_time(race)).c_str());
     glPopMatrix();
     glScalef(0.6666667f, 0.6666667f, 0);
     glTranslatef(2, 0, 0);
     int listed = hud_listed_laps(race);
     for (int i = 0; i < listed; i++) {
         glTranslatef(0, -1, 0);
-        hud_format_time(text, sizeof text, race.lapTimes[i]);
         glPushMatrix();
-        text_draw(text);
+        text_draw(times_text_of(race.lapTimes[i]).c_str());
         glPopMatrix();
     }
     glPopMatrix();
@@ -397,7 +385,7 @@ static void hud_to_beat()
         return;
     // From the whole milliseconds the race file claims, not a float of them.
     char text[HUD_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "To beat %s", share_time_text(share.race.raceMs).c_str());
+    std::snprintf(text, sizeof text, "To beat %s", times_text(share.race.raceMs).c_str());
     const float tint[4] = {GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1};
     hud_text_clear(SMALL_TEXT, TO_BEAT_LEFT, TO_BEAT_TOP, text, tint);
 }
@@ -443,6 +431,7 @@ void hud_draw()
     if (race.sinceFinish > RETRY_PROMPT_FROM &&
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
         hud_text(0.05f, -6, 0, "Press Accel to retry");
+    world_view_finish();
     hud_times();
     pace_view_draw_records();
     hud_to_beat();

@@ -17,8 +17,6 @@ void text_draw(const char* text);
 // TEXT_ADVANCE leave the matrix's x translation.
 float text_pen_x(float scale, float x, size_t glyphs);
 
-// "%d'%02d\"%03d" minutes, seconds and milliseconds of t seconds (t >= 0).
-void hud_format_time(char* out, size_t size, float t);
 // The countdown number or "Go!" for a race clock; false (and "") when neither shows.
 bool hud_countdown_text(char* out, size_t size, float clock);
 // The speed readout's number, "%4.0f" of km/h; "km/h" is drawn after it.

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// world_view.cpp: the world board's place, top ten and notice drawn.
+#include "render/world_view.h"
+
+#include "core/race.h"
+#include "core/times.h"
+#include "course_list.h"
+#include "render/text.h"
+#include "share.h"
+#include "world.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+static const float PLACE_SIZE = 0.045f; // device units: a glyph's cell
+static const float PLACE_Y = -0.14f;    // under the retry prompt
+static const float HEAD_SIZE = 0.045f;
+static const float ROW_SIZE = 0.03f;
+static const float ROW_STEP = 0.052f;
+static const size_t DRIVER_GLYPHS = 18; // to the picture's right edge at ROW_SIZE
+static const float NOTICE_SIZE = 0.035f;
+static const float NOTICE_Y = -0.71f; // between the list's message and its help line
+
+static const float WHITE[4] = {1, 1, 1, 1};
+static const float DIM[4] = {0.6f, 0.6f, 0.65f, 1};
+static const float GOLD[4] = {1, 0.85f, 0.3f, 1};
+
+static void world_view_text(float k, float x, float y, const std::string& text, const float* colour)
+{
+    glColor4fv(colour);
+    hud_text(k, x / k, y / k, text.c_str());
+}
+
+static void world_view_centred(float k, float y, const std::string& text, const float* colour)
+{
+    float cells = TEXT_ADVANCE * float(text.size() - 1) + 1;
+    world_view_text(k, -0.5f * cells * k, y, text, colour);
+}
+
+void world_view_finish()
+{
+    if (!race.finished || world.place.empty())
+        return;
+    world_view_centred(PLACE_SIZE, PLACE_Y, world.place, GOLD);
+    glColor4f(1, 1, 1, 1);
+}
+
+void world_view_top(uint64_t digest, float x, float y)
+{
+    world_view_text(HEAD_SIZE, x, y, "World top ten", WHITE);
+    const WorldTop* top = world_top(digest);
+    y -= 0.07f;
+    if (!top || top->state == WORLD_TOP_FETCHING || top->state == WORLD_TOP_NONE) {
+        world_view_text(ROW_SIZE, x, y, WORLD_FETCHING, DIM);
+        return;
+    }
+    if (top->state == WORLD_TOP_FAILED) {
+        world_view_text(ROW_SIZE, x, y, WORLD_UNREACHABLE, DIM);
+        return;
+    }
+    if (top->rows.empty()) {
+        world_view_text(ROW_SIZE, x, y, "no world time yet", DIM);
+        return;
+    }
+    for (size_t i = 0; i < top->rows.size(); i++, y -= ROW_STEP) {
+        const WorldRow& r = top->rows[i];
+        std::string driver = course_list_fit(r.driver.empty() ? "-" : r.driver, DRIVER_GLYPHS);
+        char text[96];
+        std::snprintf(text, sizeof text, "%2d %s %s", int(i + 1), times_text(r.raceMs).c_str(),
+                      driver.c_str());
+        world_view_text(ROW_SIZE, x, y, text, i == 0 ? GOLD : WHITE);
+    }
+}
+
+void world_view_notice()
+{
+    const char* notice = world_notice_now();
+    if (!notice)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    world_view_centred(NOTICE_SIZE, NOTICE_Y, notice, WHITE);
+    glColor4f(1, 1, 1, 1);
+}
