@@ -61,15 +61,19 @@ set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_DIR}/library.js)
 
 # Headless under node, to replay one build's races in the other: the game (for
-# --verify; the same objects as the page's) and the tests' scripted race, on the
-# real files. Run them as node zorvane_node.js --verify FILE.
+# --verify; the same objects as the page's), the tests' scripted race and the
+# races and hashes that must agree with the native build's, on the real files.
+# Run them as node zorvane_node.js --verify FILE.
 add_executable(zorvane_node src/main.cpp ${DATA_ASM})
 add_executable(race_finish tests/tools/race_finish.cpp ${DATA_ASM})
-foreach(program zorvane_node race_finish)
+add_executable(race_cross tests/tools/race_cross.cpp ${DATA_ASM})
+foreach(program zorvane_node race_finish race_cross)
   add_dependencies(${program} data_zip)
   target_link_libraries(${program} PRIVATE zorvane_core)
+  # The page's library too: the platform layer's GL stand-ins call it.
   target_link_options(${program} PRIVATE -sLEGACY_GL_EMULATION=1 -sNODERAWFS=1
     -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sENVIRONMENT=node
-    --pre-js ${CMAKE_SOURCE_DIR}/tools/node_env.js)
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/node_env.js)
+    --pre-js ${CMAKE_SOURCE_DIR}/tools/node_env.js --js-library ${WEB_DIR}/library.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/node_env.js
+    ${WEB_DIR}/library.js)
 endforeach()

@@ -14,7 +14,7 @@ SECONDS_EACH="${1:-20}"
 [ $# -gt 0 ] && shift
 ARCHIVE_MAX_LEN=1048576
 scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON -DZORVANE_TESTS=OFF \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON -DZORVANE_TESTS=OFF -DZORVANE_BOARD=OFF \
     -DZORVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 

@@ -5,6 +5,7 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "core/race.h"
+#include "core/records.h"
 #include "core/stage.h"
 #include "course_list.h"
 #include "display.h"
@@ -21,7 +22,6 @@
 #include "settings.h"
 #include "share.h"
 #include "shell.h"
-#include "core/stage.h"
 #include "world.h"
 
 #include <GL/gl.h>
@@ -228,8 +228,21 @@ static bool app_browser_frame()
     app_take_import();
     app_update_caption();
     app_frame_step();
-    platform_web_report(gameMode, race.clock, introClock, race.speed, shell.paused,
-                        share_active() && share.ghostShown);
+    WebReport report{gameMode,
+                     race.clock,
+                     introClock,
+                     race.speed,
+                     bool(shell.paused),
+                     share_active() && share.ghostShown,
+                     records.ghostShown && !records.course.ghost.empty(),
+                     race.lap,
+                     0,
+                     0,
+                     race.yaw};
+    float y;
+    if (gameMode == GAME_MODE_RACE && race_course_ok())
+        stage_world_pos(race.distance, race.lateral, 0, &report.x, &y, &report.z);
+    platform_web_report(report);
     return true;
 }
 #endif

@@ -31,8 +31,7 @@ void platform_web_run(bool (*frame)())
     emscripten_exit_with_live_runtime();
 }
 
-void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused,
-                         bool sentGhost)
+void platform_web_report(const WebReport& r)
 {
     EM_ASM(
         {
@@ -43,8 +42,14 @@ void platform_web_report(int mode, float raceClock, float introClock, float spee
             state.speed = $3;
             state.paused = !!$4;
             state.sentGhost = !!$5;
+            state.ownGhost = !!$6;
+            state.lap = $7;
+            state.x = $8;
+            state.z = $9;
+            state.yaw = $10;
         },
-        mode, raceClock, introClock, speed, paused, sentGhost);
+        r.mode, r.raceClock, r.introClock, r.speed, r.paused, r.sentGhost, r.ownGhost, r.lap, r.x,
+        r.z, r.yaw);
 }
 
 void platform_offer_file(const std::string& path, const std::string& link)
@@ -102,6 +107,17 @@ void platform_web_rectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2)
     glVertex2f(x2, y2);
     glVertex2f(x1, y2);
     glEnd();
+}
+
+extern "C" void platform_web_material_emission(const GLfloat* rgba);
+
+#undef glMaterialfv
+void platform_web_materialfv(GLenum face, GLenum name, const GLfloat* values)
+{
+    if (name == GL_EMISSION)
+        platform_web_material_emission(values);
+    else
+        glMaterialfv(face, name, values);
 }
 
 GLint platform_web_internal_format(GLint internal)

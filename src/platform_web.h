@@ -39,6 +39,8 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // draw keeps its materials' colours (the ghost is its body's colours, translucent).
 #define glRectf platform_web_rectf
 #define glColorMaterial(face, mode) ((void)0)
+// The emulation lights with an emission colour but has no call that sets it.
+#define glMaterialfv platform_web_materialfv
 // The emulation's versions replace the current matrix, and its look-at ignores
 // its arguments; these multiply it, as GLU does.
 #define gluPerspective platform_web_perspective
@@ -49,11 +51,21 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // SDL is shut down and the page's Module.onGameEnd called. Does not return: the
 // browser's event loop takes over.
 [[noreturn]] void platform_web_run(bool (*frame)());
-// Leaves the frame's mode, race and intro clocks (s), machine speed (world units
-// per update), pause and whether a sent race's ghost is raced against where the
-// page reads them (Module.zorvane.state).
-void platform_web_report(int mode, float raceClock, float introClock, float speed, bool paused,
-                         bool sentGhost);
+// What the page (and its test) reads of the game after each frame.
+struct WebReport {
+    int mode;         // gameMode
+    float raceClock;  // s
+    float introClock; // s
+    float speed;      // world units per update
+    bool paused;
+    bool sentGhost; // a sent race's ghost is shown and raced against
+    bool ownGhost;  // the player's own best's ghost is shown
+    int lap;        // lap being driven, from 1; laps + 1 after the finish
+    float x, z;     // world units: the machine on the ground
+    float yaw;      // rad: the machine's heading, (-sin, -cos) in x and z
+};
+// Leaves the report where the page reads it (Module.zorvane.state).
+void platform_web_report(const WebReport& report);
 // The page's entry point, before main: the data archive's size bytes at data,
 // fetched by the page and kept for the program's life.
 extern "C" void platform_web_set_archive(const unsigned char* data, size_t size);
@@ -63,6 +75,8 @@ const SDL_VideoInfo* platform_web_video_info();
 void platform_web_get_doublev(GLenum name, GLdouble* out);
 // glRectf through immediate mode.
 void platform_web_rectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2);
+// glMaterialfv, with GL_EMISSION set through the page's library (web/library.js).
+void platform_web_materialfv(GLenum face, GLenum name, const GLfloat* values);
 // A channel count (1 to 4) as its format enum; formats pass through.
 GLint platform_web_internal_format(GLint internal);
 // gluPerspective's matrix multiplied onto the current one.

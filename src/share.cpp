@@ -63,6 +63,8 @@ const char* share_fault_text(ShareFault fault)
         return "this link has characters that are not base64url";
     case SHARE_UNREADABLE:
         return "this race file cannot be read";
+    case SHARE_OLDER:
+        return "this race was made by an older version of the game";
     }
     return "this race is refused";
 }
@@ -188,7 +190,10 @@ static ShareFault share_unpack(const std::string& bytes, std::string* raw)
         return SHARE_CUT_SHORT;
     if (bytes.size() > SHARE_MAX_BYTES)
         return SHARE_TOO_LARGE;
-    if (bytes_get32(bytes, 4) != SHARE_FILE_VERSION)
+    uint32_t version = bytes_get32(bytes, 4);
+    if (version > 0 && version < SHARE_FILE_VERSION)
+        return SHARE_OLDER;
+    if (version != SHARE_FILE_VERSION)
         return SHARE_VERSION;
     // The lengths before the checksum: a file cut short is told as such.
     size_t packed = bytes_get32(bytes, 12);
@@ -428,11 +433,15 @@ static std::string share_course_name()
     return name.empty() ? "course" : name;
 }
 
-// Times from a replay here: what the receiver's check will compare.
-static bool share_time_race(SharedRace* r)
+// Times from a replay here: what the receiver's check will compare. A race
+// that no longer replays to the time it was recorded with (raced by an older
+// version of the game) is not sent: *older says so.
+static bool share_time_race(SharedRace* r, float recorded, bool* older)
 {
     TapeResult result;
-    if (!tape_replay(r->tape, &result) || !result.finished)
+    bool replays = tape_replay(r->tape, &result) && result.finished;
+    *older = !replays || result.end.totalTime != recorded;
+    if (*older)
         return false;
     r->raceMs = times_ms(result.end.totalTime);
     for (int i = 0; i < SHARE_LAPS; i++)
@@ -440,10 +449,10 @@ static bool share_time_race(SharedRace* r)
     return share_times_ok(*r);
 }
 
-// A race of the course in memory with this tape, timed here.
-static bool share_make_race(const std::string& courseName, const std::vector<TapeStep>& tape,
-                            SharedRace* out)
+bool share_make_race(const std::string& courseName, const std::vector<TapeStep>& tape,
+                     float recorded, SharedRace* out, bool* older)
 {
+    *older = false;
     if (tape.empty() || tape.size() > TAPE_MAX_UPDATES)
         return false;
     // --name, else the name prefs.conf keeps.
@@ -453,23 +462,30 @@ static bool share_make_race(const std::string& courseName, const std::vector<Tap
     if (!share_name_ok(r.driverName, 0))
         r.driverName.clear();
     // A course of thousands of points is more than a receiver replays.
-    if (r.courseText.size() > SHARE_COURSE_MAX_BYTES || !share_time_race(&r))
+    if (r.courseText.size() > SHARE_COURSE_MAX_BYTES || !share_time_race(&r, recorded, older))
         return false;
     *out = std::move(r);
     return true;
 }
 
-bool share_race_to_send(SharedRace* out)
+bool share_race_to_send(SharedRace* out, bool* older)
 {
+    bool ignored;
+    older = older ? older : &ignored;
+    *older = false;
     if (gameMode == GAME_MODE_RACE && race.finished && records.closed && !records.tape.empty())
-        return share_make_race(share_course_name(), records.tape, out);
+        return share_make_race(share_course_name(), records.tape, race.totalTime, out, older);
     if (records.course.digest == records_digest())
-        return share_make_race(share_course_name(), records.course.tape, out);
+        return share_make_race(share_course_name(), records.course.tape, records.course.bestRace,
+                               out, older);
     return false;
 }
 
-bool share_course_to_send(int index, SharedRace* out)
+bool share_course_to_send(int index, SharedRace* out, bool* older)
 {
+    bool ignored;
+    older = older ? older : &ignored;
+    *older = false;
     if (index < 0 || index >= int(courses.list.size()) || !courses.list[index].digest)
         return false;
     const uint64_t digest = courses.list[index].digest;
@@ -488,7 +504,8 @@ bool share_course_to_send(int index, SharedRace* out)
         return false;
     Stage saved = stage;
     stage_parse(text.c_str(), text.size());
-    bool made = records_digest() == digest && share_make_race(name, best.tape, out);
+    bool made =
+        records_digest() == digest && share_make_race(name, best.tape, best.bestRace, out, older);
     stage = std::move(saved);
     return made;
 }
@@ -514,8 +531,9 @@ static std::atomic<int> shareExportFailed{0};
 void share_export()
 {
     SharedRace r;
-    if (!share_race_to_send(&r)) {
-        share_say("No finished race to export");
+    bool older;
+    if (!share_race_to_send(&r, &older)) {
+        share_say(older ? SHARE_OLDER_BEST : "No finished race to export");
         return;
     }
     share_export_race(r);
@@ -524,8 +542,9 @@ void share_export()
 bool share_export_course(int index)
 {
     SharedRace r;
-    if (!share_course_to_send(index, &r)) {
-        share_say("No race of this course to send");
+    bool older;
+    if (!share_course_to_send(index, &r, &older)) {
+        share_say(older ? SHARE_OLDER_BEST : "No race of this course to send");
         return false;
     }
     return share_export_race(r);

@@ -41,6 +41,7 @@ enum ShareFault {
     SHARE_WRONG_TIME, // the replay finishes in other times than claimed
     SHARE_NOT_BASE64, // a link with characters outside base64url
     SHARE_UNREADABLE, // the file cannot be read
+    SHARE_OLDER,      // made by an older version, whose maths its replay no longer matches
 };
 
 // What the replay of a race gave.
@@ -64,7 +65,9 @@ struct ShareState {
 extern ShareState share;
 
 constexpr uint32_t SHARE_MAGIC = 0x4152565a; // "ZVRA" little-endian
-constexpr uint32_t SHARE_FILE_VERSION = 1;
+// 2: its race raced with the game's own maths. 1 is refused as older: raced
+// with a system's maths, it replays the same only by chance.
+constexpr uint32_t SHARE_FILE_VERSION = 2;
 constexpr size_t SHARE_NAME_MAX = 48;               // bytes of a name
 constexpr size_t SHARE_COURSE_MAX_BYTES = 64 << 10; // of course text: replays stay quick
 constexpr size_t SHARE_HEADER_BYTES = 16;           // magic, version, raw and packed lengths
@@ -118,13 +121,25 @@ int share_verify(const std::string& path, FILE* out);
 bool share_is_race_path(const std::string& path);
 
 // ---- Export -------------------------------------------------------------------
+// What the export says of a best race raced by an older version of the game
+// that no longer replays to its time.
+constexpr const char* SHARE_OLDER_BEST =
+    "Best race from an older version: it no longer replays to its time";
+// A race of the course in memory with this tape, raced in recorded s, as a race
+// file timed by its replay here; false when the tape is empty or too long, the
+// course too large to send, or the replay does not finish in recorded s (*older
+// set then: a race raced by an older version of the game).
+bool share_make_race(const std::string& courseName, const std::vector<TapeStep>& tape,
+                     float recorded, SharedRace* out, bool* older);
 // The race just finished, or the course's best when the race is not finished,
 // on the course in memory, as a race file; false when there is neither or the
-// course's text is over SHARE_COURSE_MAX_BYTES.
-bool share_race_to_send(SharedRace* out);
+// course's text is over SHARE_COURSE_MAX_BYTES, and with *older set when the
+// race no longer replays here to the time it was recorded with.
+bool share_race_to_send(SharedRace* out, bool* older = nullptr);
 // The best race of listed course index (its points read as a race reads them),
-// as a race file; false when it has none, is damaged or is too large to send.
-bool share_course_to_send(int index, SharedRace* out);
+// as a race file; false when it has none, is damaged or is too large to send,
+// *older as for share_race_to_send.
+bool share_course_to_send(int index, SharedRace* out, bool* older = nullptr);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
 // Writes the race into the download folder (platform_download_dir), off the

@@ -385,7 +385,9 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
         ShareFault fault;
     };
     std::string versioned = file;
-    versioned[4] = 2;
+    versioned[4] = char(SHARE_FILE_VERSION + 1);
+    std::string older = file;
+    older[4] = 1;
     std::string flipped = file;
     flipped[file.size() / 2] ^= 0x10;
     const Case cases[] = {
@@ -396,6 +398,7 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
         {"a records file", records_encode(CourseRecords{1, 50, 16, {}, {}}), false,
          SHARE_NOT_A_RACE},
         {"wrong version", with_crc(versioned), false, SHARE_VERSION},
+        {"made before the game's own maths", with_crc(older), false, SHARE_OLDER},
         {"wrong checksum", flipped, false, SHARE_CHECKSUM},
         {"one course point",
          share_encode(changed([](SharedRace* r) { r->courseText = "0 0 0 20 0 0 0 0 0\r\n"; })),
@@ -633,6 +636,31 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         EXPECT_EQ(written.courseText, best.courseText);
         EXPECT_EQ(written.courseName, courses.list[first].name);
     }
+}
+
+// A best race raced by an older version of the game may replay to another time
+// now: neither E nor the list sends it, and both say why.
+TEST_F(Share, ABestRaceThatNoLongerReplaysToItsTimeIsNotSent)
+{
+    drive_to_finish();
+    const int index = courses_find_by_digest(records_digest());
+    ASSERT_GE(index, 0);
+    gameMode = 0; // the finish left behind: E sends the course's best
+    records.course.bestRace = records.course.bestRace + 0.001f; // as the old maths raced it
+    const std::string before = folder_listing(home);
+    SharedRace r;
+    bool older = false;
+    EXPECT_FALSE(share_race_to_send(&r, &older));
+    EXPECT_TRUE(older);
+    share_export();
+    EXPECT_EQ(share.notice, SHARE_OLDER_BEST);
+    EXPECT_FALSE(share_export_course(index));
+    EXPECT_EQ(share.notice, SHARE_OLDER_BEST);
+    EXPECT_EQ(folder_listing(home), before) << "nothing written";
+
+    records.course.bestRace = race.totalTime; // the time it replays to: sent
+    EXPECT_TRUE(share_race_to_send(&r, &older));
+    EXPECT_FALSE(older);
 }
 
 // The browser's page hands races over while the game runs: each waits for the

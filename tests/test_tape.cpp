@@ -381,6 +381,11 @@ TEST(TapeFile, HandMadeRunsDecodeToTheirSteps)
         << "the encoder writes the same runs";
     ASSERT_TRUE(tape_decode(tape_encode({}), &steps, &why)) << why;
     EXPECT_TRUE(steps.empty());
+    // Tapes raced before the game's own maths are still read: a best race's ghost
+    // and times stay, and its tape can still be tried.
+    ASSERT_TRUE(tape_decode(tape_of_raw(GOOD_RAW, 5, -1, TAPE_OLDEST_VERSION), &steps, &why))
+        << why;
+    EXPECT_EQ(steps.size(), 5u);
 }
 
 TEST(TapeFile, BadTapesAreRefused)
@@ -391,7 +396,8 @@ TEST(TapeFile, BadTapesAreRefused)
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"another version", tape_of_raw(GOOD_RAW, 5, -1, TAPE_VERSION + 1)},
+        {"a later version", tape_of_raw(GOOD_RAW, 5, -1, TAPE_VERSION + 1)},
+        {"no version", tape_of_raw(GOOD_RAW, 5, -1, 0)},
         {"more updates than the runs give", tape_of_raw(GOOD_RAW, 6)},
         {"fewer updates than the runs give", tape_of_raw(GOOD_RAW, 4)},
         {"a raw length too long", tape_of_raw(GOOD_RAW, 5, long(GOOD_RAW.size()) + 1)},

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser build's fixes to emscripten's SDL emulation, linked after it.
+// The browser build's fixes to emscripten's SDL and GL emulation, linked after it.
 mergeInto(LibraryManager.library, {
   // The emulation fires a timer once; SDL re-arms it with the interval the
   // callback returns, and stops on 0.
@@ -29,6 +29,13 @@ mergeInto(LibraryManager.library, {
   SDL_WM_SetCaption__sig: 'vii',
   SDL_WM_SetCaption: function(title, icon) {
     if (title && Module['zorvane']) Module['zorvane'].caption = UTF8ToString(title);
+  },
+  // The GL emulation's lighting adds an emission colour that its glMaterialfv
+  // refuses to set: the sent ghost's glow.
+  platform_web_material_emission__deps: ['$GLEmulation'],
+  platform_web_material_emission__sig: 'vi',
+  platform_web_material_emission: function(rgba) {
+    GLEmulation.materialEmission.set(HEAPF32.subarray(rgba >> 2, (rgba >> 2) + 4));
   },
   SDL_RemoveTimer__proxy: 'sync',
   SDL_RemoveTimer__sig: 'ii',

@@ -193,7 +193,8 @@ bool tape_decode(const std::string& bytes, std::vector<TapeStep>* out, std::stri
         return tape_refuse(why, "too long");
     if (bytes_crc(bytes, bytes.size() - 4) != bytes_get32(bytes, bytes.size() - 4))
         return tape_refuse(why, "checksum mismatch");
-    if (bytes_get32(bytes, 0) != TAPE_VERSION)
+    uint32_t version = bytes_get32(bytes, 0);
+    if (version < TAPE_OLDEST_VERSION || version > TAPE_VERSION)
         return tape_refuse(why, "unknown version");
     size_t updates = bytes_get32(bytes, 4);
     size_t rawLength = bytes_get32(bytes, 8);

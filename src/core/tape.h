@@ -23,7 +23,10 @@ struct TapeStep {
     float pitch;     // controls.pitch, -1..1: the chase camera only
 };
 
-constexpr uint32_t TAPE_VERSION = 1;
+// 2: raced with the game's own maths. 1, raced with the system's, is still read:
+// its race may replay a little differently now.
+constexpr uint32_t TAPE_VERSION = 2;
+constexpr uint32_t TAPE_OLDEST_VERSION = 1;
 // Over ten minutes of updates, the countdown included: a ghost's longest race.
 constexpr size_t TAPE_MAX_UPDATES = 40960;
 constexpr size_t TAPE_HEADER_BYTES = 12; // version, update count, raw length

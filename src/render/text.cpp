@@ -379,13 +379,20 @@ static void hud_lap_counter()
 // The imported race's time, under the best race and lap at the top left.
 static const float TO_BEAT_LEFT = -0.95f;               // device units
 static const float TO_BEAT_TOP = 0.9f - 3 * SMALL_TEXT; // two rows under the best race's
+static const size_t TO_BEAT_NAME_GLYPHS = 20;           // of the driver's name, to the clock
 static void hud_to_beat()
 {
     if (!share_active())
         return;
     // From the whole milliseconds the race file claims, not a float of them.
     char text[HUD_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "To beat %s", times_text(share.race.raceMs).c_str());
+    std::string time = times_text(share.race.raceMs), driver = share.race.driverName;
+    if (driver.size() > TO_BEAT_NAME_GLYPHS)
+        driver = driver.substr(0, TO_BEAT_NAME_GLYPHS - 3) + "...";
+    if (driver.empty())
+        std::snprintf(text, sizeof text, "To beat %s", time.c_str());
+    else
+        std::snprintf(text, sizeof text, "To beat %s by %s", time.c_str(), driver.c_str());
     const float tint[4] = {GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1};
     hud_text_clear(SMALL_TEXT, TO_BEAT_LEFT, TO_BEAT_TOP, text, tint);
 }

@@ -5,8 +5,9 @@
 // pausing, the picture filling the window at 4:3, the editor's Dump saved to the
 // browser's storage and still there after a reload (the archive from the cache),
 // F5 left to the browser once the game has ended; then touch controls on a
-// phone-sized touch screen, races sent by link and file and one exported, a page
-// without WebGL and one whose archive is missing.
+// phone-sized touch screen, races sent by link and file and one exported, a sent
+// race raced to its finish from a link and from a chosen file, a page without
+// WebGL and one whose archive is missing.
 // Checked by screenshots of the canvas and by reading the page.
 // Usage: node e2e_web.js SITE_DIR SOURCE_DIR OUTPUT_DIR [--measure]
 'use strict';
@@ -412,6 +413,23 @@ async function failing(url, brokenUrl, server) {
 
 // ---- Races sent by link and file, and one sent from the page ----------------------
 
+// The ring course of tests/e2e_web.sh: its radius and the driver's aim ahead,
+// world units.
+const RING_RADIUS = 60, RING_LEAD = 25;
+
+// A file of the player's put in the game's data folder, as a save would have.
+async function plant(page, file) {
+  await page.evaluate('FS.writeFile(Module.zorvane.dataDir + "/' + path.basename(file) +
+                      '", new Uint8Array(' + JSON.stringify(Array.from(fs.readFileSync(file))) + '))');
+}
+
+// A race file chosen with the page's "Open a race file" (an absolute path).
+async function chooseRaceFile(page, file) {
+  const input = await page.send('Runtime.evaluate',
+                                {expression: 'document.getElementById("race-file")'});
+  await page.send('DOM.setFileInputFiles', {files: [file], objectId: input.result.objectId});
+}
+
 const b64url = bytes => bytes.toString('base64').replace(/\+/g, '-').replace(/\//g, '_')
                                  .replace(/=+$/, '');
 const NOTE = 'document.querySelector("#race-note span").textContent';
@@ -439,10 +457,7 @@ async function sentRaces(url) {
     check('sent: the start screen says a race was sent', /race sent to you/.test(
         await page.evaluate('document.getElementById("course-note").textContent')));
     const records = process.env.ZORVANE_WEB_RECORDS;
-    if (records)
-      await page.evaluate('FS.writeFile(Module.zorvane.dataDir + "/' + path.basename(records) +
-                          '", new Uint8Array(' + JSON.stringify(Array.from(fs.readFileSync(records))) +
-                          '))');
+    if (records) await plant(page, records);
     await page.key(' ');
     check('sent: the game answers the link', await page.waitFor('Module.zorvane.imports > 0', 60000));
     const taken = await page.evaluate('Module.zorvane.lastImport');
@@ -470,9 +485,7 @@ async function sentRaces(url) {
     check('sent: the reason is on the console too',
           page.consoleLines.some(l => /the link: this race is cut short/.test(l)));
 
-    const input = await page.send('Runtime.evaluate',
-                                  {expression: 'document.getElementById("race-file")'});
-    await page.send('DOM.setFileInputFiles', {files: [seedPath], objectId: input.result.objectId});
+    await chooseRaceFile(page, seedPath);
     check('sent: a race file chosen on the page is answered',
           await page.waitFor('Module.zorvane.imports > 2', 10000));
     const chosen = await page.evaluate('Module.zorvane.lastImport');
@@ -514,20 +527,103 @@ async function sentRaces(url) {
     fs.writeFileSync(file, bytes);
     const native = process.env.ZORVANE_NATIVE;
     if (!native) return;
-    // The builds' floating-point functions differ in their last bits, so a replay
-    // may end a millisecond apart: the native game then refuses the race for
-    // that reason alone, and for no other (the file itself crosses whole).
+    // Refused by the other build is refused: a race must replay to its times in
+    // every build.
     const r = require('child_process').spawnSync(native, ['--verify', file], {encoding: 'utf8'});
     const said = (r.stdout + r.stderr).trim();
-    const same = r.status === 0 && /the same times/.test(r.stdout);
-    check('sent: the native game reads the browser\'s export and replays it',
-          same || (r.status === 1 && /: this race does not replay to its time$/.test(r.stdout.trim())),
-          said);
+    check('sent: the native game replays the browser\'s export to its times',
+          r.status === 0 && /the same times/.test(r.stdout), said);
     console.log('figure: the browser\'s export replayed natively: ' + said);
   } finally {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
   }
+}
+
+// Drives the race in the page until its finish, from the page itself frame by
+// frame: Space from just before the start signal, the arrows steering at the
+// centre line a little ahead on a ring course round the origin of radius r
+// (its points in the direction of rising atan2(z, x)). Resolves to the state at
+// the end, with the fewest ghosts shown on the way; stalled when no frame came
+// for ten seconds (a game stopped by an error draws no more).
+const DRIVE_RING = '(async (r, lead) => { const z = Module.zorvane, s = z.state; ' +
+    'const key = (code, down) => SDL.events.push({type: down ? "keydown" : "keyup", ' +
+    'keyCode: code, location: 0}); ' +
+    'let go = false, left = false, right = false, sent = true, own = true, stalled = false; ' +
+    'const end = performance.now() + 180000; ' +
+    'while (s.mode === ' + MODE_RACE + ' && s.lap <= 3 && !z.ended && !stalled && ' +
+    '       performance.now() < end) { ' +
+    '  if (!go && s.raceClock > -0.5) key(32, go = true); ' +
+    '  if (s.raceClock >= 0) { sent = sent && s.sentGhost; own = own && s.ownGhost; } ' +
+    '  const a = Math.atan2(s.z, s.x) + lead / r; ' +
+    '  let e = Math.atan2(s.x - r * Math.cos(a), s.z - r * Math.sin(a)) - s.yaw; ' +
+    '  e -= 2 * Math.PI * Math.round(e / (2 * Math.PI)); ' +
+    '  if ((e > 0.02) !== left) key(37, left = !left); ' +
+    '  if ((e < -0.02) !== right) key(39, right = !right); ' +
+    '  const frames = z.frames; ' +
+    '  await Promise.race([z.nextFrame(), new Promise(r => setTimeout(r, 10000))]); ' +
+    '  stalled = z.frames === frames; } ' +
+    'key(32, false); key(37, false); key(39, false); ' +
+    'return {lap: s.lap, clock: s.raceClock, mode: s.mode, sent, own, stalled, ended: !!z.ended}; })';
+
+// A race sent as a link, then the same race chosen as a file, each raced in the
+// page from its countdown past the start signal to its finish, against both the
+// sent ghost and the player's own: a ring course and its two races made
+// natively (tests/e2e_web.sh), the player's records planted before the game
+// starts.
+async function sentRacesRaced(url) {
+  const sentPath = process.env.ZORVANE_WEB_RING_RACE;
+  const records = process.env.ZORVANE_WEB_RING_RECORDS;
+  if (!sentPath || !records) {
+    check('raced: the ring course\'s races were made natively', false,
+          'race file ' + sentPath + ', records ' + records);
+    return;
+  }
+  const bytes = fs.readFileSync(sentPath);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
+  const browser = launch(profile);
+  try {
+    const page = await openPage(browser);
+    await page.navigate(url + '#race=' + b64url(bytes));
+    check('raced: the start screen asks for a key', await page.waitFor(READY, 60000));
+    await plant(page, records);
+    await page.key(' ');
+    check('raced: the link\'s race is answered', await page.waitFor('Module.zorvane.imports > 0', 60000));
+    const taken = await page.evaluate('Module.zorvane.lastImport');
+    check('raced: the link\'s race is taken', taken && taken.taken, taken && taken.text);
+    await raceToFinish(page, 'the link');
+
+    await chooseRaceFile(page, path.resolve(sentPath));
+    check('raced: the chosen file is answered', await page.waitFor('Module.zorvane.imports > 1', 20000));
+    const chosen = await page.evaluate('Module.zorvane.lastImport');
+    check('raced: the chosen file is taken', chosen && chosen.taken, chosen && chosen.text);
+    await raceToFinish(page, 'the chosen file');
+    const errors = page.consoleLines.filter(l => /exception|error|abort|uncaught/i.test(l));
+    check('raced: the page reported no errors', errors.length === 0, errors.slice(0, 3).join(' | '));
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+  }
+}
+
+// From the countdown (R) to the finish, driven by the page; the game still
+// running and the picture drawn at the end.
+async function raceToFinish(page, from) {
+  check('raced: ' + from + ' starts a race against the sent ghost',
+        await page.waitFor(STATE + '.mode === ' + MODE_RACE + ' && ' + STATE + '.sentGhost', 20000));
+  await page.key('r');
+  check('raced: ' + from + ': R starts it from its countdown',
+        await page.waitFor(STATE + '.raceClock < -3', 10000));
+  const end = await page.evaluate(DRIVE_RING + '(' + RING_RADIUS + ', ' + RING_LEAD + ')');
+  check('raced: ' + from + ': the race runs past the start signal to its finish',
+        end.lap === 4 && end.mode === MODE_RACE && !end.ended && !end.stalled,
+        'lap ' + end.lap + ' at ' + end.clock.toFixed(2) + ' s, mode ' + end.mode +
+        (end.stalled ? ', no frame drawn since' : ''));
+  check('raced: ' + from + ': both ghosts shown all the way', end.sent && end.own);
+  await page.frames(10, 500);
+  check('raced: ' + from + ': the game still draws after the finish',
+        await page.evaluate('!Module.zorvane.ended && document.getElementById("message").hidden'));
+  await shot(page, 'raced-' + from.replace(/ /g, '-'));
 }
 
 // The published folder holds the page's files and nothing else.
@@ -715,6 +811,7 @@ async function main() {
   }
   try {
     await sentRaces(base);
+    await sentRacesRaced(base);
     await failing(base, base + 'broken/', server);
   } finally {
     await new Promise(r => server.close(r));
