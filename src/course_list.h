@@ -5,8 +5,8 @@
 // records as its row comes into view.
 #pragma once
 
-#include "mode.h"
 #include "core/records.h"
+#include "mode.h"
 
 #include <SDL/SDL.h>
 
@@ -31,6 +31,7 @@ struct CourseListState {
     std::string name;     // the name being typed
     int32_t deleting;     // 1 after Delete, until the next key: Delete again deletes
     std::string message;  // what went wrong, or the question asked; "" for none
+    int32_t messageDone;  // 1 when the message tells of something done, not refused
     int32_t soundsPaused; // 1 when opening the list paused the race's sounds
     std::vector<CourseSummary> summaries; // by index into courses.list
     int32_t upHeld;                       // Up down at the last update: a press moves one row
@@ -69,6 +70,9 @@ ModeChange course_list_step();
 // The summary of course index, read if it is not yet (the current course's
 // from the records in memory).
 const CourseSummary& course_list_summary(int index);
+// The help line under the list, in the keys controls.conf gave: "Up/Down choose
+// Space race ...", or the rename's while a name is typed.
+std::string course_list_help();
 // The line under the title when the player's folder holds more courses than the
 // list takes; "" when every one is listed.
 std::string course_list_hidden_line();

@@ -5,10 +5,10 @@
 
 #include "assets/archive.h"
 #include "core/course_check.h"
-#include "platform.h"
 #include "core/race.h"
 #include "core/records.h"
 #include "core/stage.h"
+#include "platform.h"
 
 #include <sys/stat.h>
 
@@ -312,7 +312,9 @@ static int courses_last_read()
     return courses_last_decode(text);
 }
 
-void courses_start(bool choose)
+static bool courses_choose(int index, std::string* why, bool announce);
+
+void courses_start(bool choose, bool announce)
 {
     courses.list.clear();
     courses.current = -1;
@@ -328,8 +330,8 @@ void courses_start(bool choose)
     int last = courses_last_read();
     if (last < 0 || !courses.list[last].damage.empty())
         last = adopted >= 0 ? adopted : 0;
-    if (!courses_select(last, nullptr))
-        courses_select(0, nullptr);
+    if (!courses_choose(last, nullptr, announce))
+        courses_choose(0, nullptr, announce);
 }
 
 void courses_remove_stale_temps()
@@ -349,6 +351,13 @@ int courses_find_by_digest(uint64_t digest)
         if (courses.list[i].digest == digest && courses.list[i].damage.empty())
             return int(i);
     return -1;
+}
+
+bool courses_text_by_digest(uint64_t digest, std::string* text)
+{
+    std::string why;
+    int index = courses_find_by_digest(digest);
+    return index >= 0 && courses_text(index, text, &why);
 }
 
 int courses_medal(int index, float raceTime)
@@ -407,7 +416,19 @@ bool courses_text(int index, std::string* text, std::string* why)
     return true;
 }
 
-bool courses_select(int index, std::string* why)
+void courses_announce()
+{
+    if (courses.current < 0)
+        return;
+    std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n",
+                 courses.list[courses.current].name.c_str(),
+                 !stageDumpPath.empty()   ? stageDumpPath.c_str()
+                 : courses.folder.empty() ? STAGE_NOWHERE
+                                          : "a new course of yours");
+}
+
+// Chooses the course; said on stderr when announce.
+static bool courses_choose(int index, std::string* why, bool announce)
 {
     if (index < 0 || index >= int(courses.list.size()))
         return courses_refuse(why, "no such course");
@@ -425,11 +446,14 @@ bool courses_select(int index, std::string* why)
     }
     courses.current = index;
     courses_remember(c);
-    std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n", c.name.c_str(),
-                 !stageDumpPath.empty()   ? stageDumpPath.c_str()
-                 : courses.folder.empty() ? STAGE_NOWHERE
-                                          : "a new course of yours");
+    if (announce)
+        courses_announce();
     return true;
+}
+
+bool courses_select(int index, std::string* why)
+{
+    return courses_choose(index, why, true);
 }
 
 // ---- The player's courses -----------------------------------------------------

@@ -557,6 +557,7 @@ static void share_say(const std::string& notice)
 // An export's outcome, handed by its job to the frame (share_take_export).
 static std::mutex shareExportMutex;
 static std::string shareExportOutcome; // "" while none is waiting
+static bool shareExportWritten;        // the waiting outcome is a file written
 
 void share_export()
 {
@@ -594,7 +595,8 @@ bool share_export_race(const SharedRace& r)
     platform_run_off_frame([path, bytes]() {
         // A file the player takes away is never written through a link.
         std::string why, outcome = "Exported to " + path;
-        if (platform_write_own_file(path, bytes.data(), bytes.size(), &why)) {
+        bool written = platform_write_own_file(path, bytes.data(), bytes.size(), &why);
+        if (written) {
             std::fprintf(stderr, "zorvane: race exported to %s\n", path.c_str());
             platform_offer_file(path, SHARE_LINK_KEY + share_base64url(bytes));
         } else {
@@ -603,6 +605,7 @@ bool share_export_race(const SharedRace& r)
         }
         std::lock_guard<std::mutex> hold(shareExportMutex);
         shareExportOutcome = outcome;
+        shareExportWritten = written;
     });
     return true;
 }
@@ -613,6 +616,7 @@ void share_take_export()
     {
         std::lock_guard<std::mutex> hold(shareExportMutex);
         outcome.swap(shareExportOutcome);
+        share.exportWritten = shareExportWritten;
     }
     if (outcome.empty())
         return;

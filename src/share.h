@@ -64,6 +64,7 @@ struct ShareState {
     std::string notice;   // the last export's path or a refusal, for the screen
     uint32_t noticeUntil; // ms of platform_ticks until which it shows
     int32_t exportsDone;  // exports whose outcome is in notice, counted
+    int32_t exportWritten; // 1 when that outcome is a file written
 };
 extern ShareState share;
 

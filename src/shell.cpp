@@ -115,13 +115,20 @@ const char* shell_notice()
     return shell.notice;
 }
 
-std::string shell_resume_text()
+// The key of a game's own action: its first row's.
+static std::string shell_action_key(int action)
 {
-    std::string keys;
-    for (int i = 0; i < KEY_TABLE_ROWS; i++)
-        if (KEY_TABLE[i].action == GAME_KEY_PAUSE)
-            keys += (keys.empty() ? "" : " or ") + std::string(KEY_TABLE[i].key);
-    return keys.empty() ? "" : keys + " to resume";
+    const KeyRow* row = keys_row_of(action);
+    return row ? row->key : "";
+}
+
+std::string shell_pause_text()
+{
+    std::string text = shell_action_key(GAME_KEY_PAUSE) + " resume  " +
+                       input_key_label(BIND_RESTART) + " restart  " +
+                       shell_action_key(GAME_KEY_COURSES) + " courses";
+    std::string quit = shell_action_key(GAME_KEY_QUIT);
+    return quit.empty() ? text : text + "  " + quit + " quit";
 }
 
 static bool shell_key(const SDL_keysym& key)
@@ -287,8 +294,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shell_web_key_table()
     text.clear();
     for (int i = 0; i < KEY_TABLE_ROWS; i++) {
         const KeyRow& row = KEY_TABLE[i];
-        text +=
-            std::string(row.key) + "\t" + row.intro + "\t" + row.race + "\t" + row.editor + "\n";
+        text += std::string(row.key) + "\t" + keys_text(row.intro, keys_default_label) + "\t" +
+                keys_text(row.race, keys_default_label) + "\t" +
+                keys_text(row.editor, keys_default_label) + "\n";
     }
     return text.c_str();
 }

@@ -46,6 +46,7 @@ static const int TEXT_SIZE = 96;
 static const float WHITE[4] = {1, 1, 1, 1};
 static const float DIM[4] = {0.6f, 0.6f, 0.65f, 1};
 static const float WARN[4] = {1, 0.45f, 0.4f, 1};
+static const float DONE[4] = {0.5f, 1, 0.55f, 1};   // an export's path: done, not refused
 static const float PLAYER[4] = {0.6f, 0.85f, 1, 1}; // a course of the player's
 static const float HIGHLIGHT[4] = {0.25f, 0.35f, 0.6f, 0.6f};
 static const char* const MEDAL_NAMES[] = {"", "Gold", "Silver", "Bronze"};
@@ -185,18 +186,11 @@ static void list_footer()
     } else {
         // A reason is said whole, over two lines where it needs them.
         for (const std::string& line : course_list_message_lines()) {
-            list_text(LINE_SIZE, LEFT, y, line, WARN);
+            list_text(LINE_SIZE, LEFT, y, line, courseList.messageDone ? DONE : WARN);
             y -= MESSAGE_LINE;
         }
     }
-    const char* help =
-        courseList.renaming
-            ? "Enter rename  Escape keep the name"
-        : world_on()
-            ? "Up/Down choose  Space race  W world's best  C edit  F2 rename  Delete  E export  "
-              "Tab back"
-            : "Up/Down choose  Space race  C edit  F2 rename  Delete  E export  Tab back";
-    list_text(HELP_SIZE, LEFT, HELP_Y, help, DIM);
+    list_text(HELP_SIZE, LEFT, HELP_Y, course_list_help(), DIM);
 }
 
 void render_course_list()
