@@ -51,6 +51,8 @@ static std::vector<std::pair<std::string, std::string>> found;
 
 // ---- Addresses and answers ------------------------------------------------------
 
+static bool world_json_id(const Json& row, std::string* id);
+
 bool world_board_ok(const std::string& given, std::string* board, std::string* why)
 {
     std::string b = given;
@@ -114,6 +116,17 @@ bool world_read_place(const std::string& body, std::string* place)
         !world_json_count(j, "of", INT32_MAX, &of) || rank < 1 || rank > of)
         return false;
     *place = "World #" + std::to_string(rank) + " of " + std::to_string(of);
+    return true;
+}
+
+bool world_read_sent(const std::string& body, std::string* place)
+{
+    Json j = Json::parse(body, nullptr, false);
+    std::string id;
+    if (!j.is_object() || !world_json_id(j, &id))
+        return false;
+    if (!world_read_place(body, place))
+        *place = "Sent to the world board";
     return true;
 }
 
@@ -288,7 +301,7 @@ static void world_on_send(const WorldAsked& asked, const WorldAnswer& a)
     if (asked.finish)
         world.finishInFlight = 0;
     std::string place;
-    if ((a.status == 200 || a.status == 201) && world_read_place(a.body, &place)) {
+    if ((a.status == 200 || a.status == 201) && world_read_sent(a.body, &place)) {
         world.unreachableSaid = 0;
         std::fprintf(stderr, "zorvane: the world board lists the race: %s\n", place.c_str());
         world.tops.erase(asked.digest);
@@ -321,6 +334,12 @@ static void world_on_top(const WorldAsked& asked, const WorldAnswer& a)
         world.unreachableSaid = 0;
         top.state = WORLD_TOP_SHOWN;
         top.rows = std::move(rows);
+        std::fprintf(stderr, "zorvane: the world board's top ten of course %s: %zu race(s)%s%s\n",
+                     world_digest_text(asked.digest).c_str(), top.rows.size(),
+                     top.rows.empty() ? "" : ", the best by ",
+                     top.rows.empty()             ? ""
+                     : top.rows[0].driver.empty() ? "someone"
+                                                  : top.rows[0].driver.c_str());
     } else {
         top.state = WORLD_TOP_FAILED;
         world_unreachable(a);

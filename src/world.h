@@ -63,6 +63,10 @@ bool world_board_ok(const std::string& given, std::string* board, std::string* w
 std::string world_digest_text(uint64_t digest);
 // "World #12 of 340" from a POST's answer; false when it is not one.
 bool world_read_place(const std::string& body, std::string* place);
+// A POST's answer that says the board stored the race (an object with its id):
+// true, with its place, or "Sent to the world board" for one stored but not
+// listed. False for anything else.
+bool world_read_sent(const std::string& body, std::string* place);
 // The board's one-line reason from a refusal ({"error": "..."}), cut to a line;
 // "" when there is none.
 std::string world_read_error(const std::string& body);

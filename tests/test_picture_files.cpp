@@ -112,7 +112,7 @@ CellAlpha cell_alpha(const Picture& p, unsigned cx, unsigned cy, unsigned size)
     return cell;
 }
 
-const std::string FONT_GLYPHS = "!\"%'+,-./0123456789:=ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+const std::string FONT_GLYPHS = "!\"#%'+,-./0123456789:=ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                 "abcdefghijklmnopqrstuvwxyz";
 
 } // namespace

@@ -94,6 +94,19 @@ TEST(WorldBoard, ThePlaceOfASentRace)
     }
 }
 
+// A board that stored the race answers with its id; without a place (taken off
+// the board) it is sent all the same. Anything else is not a board's answer.
+TEST(WorldBoard, AStoredRaceIsOneWithAnId)
+{
+    std::string place;
+    EXPECT_TRUE(world_read_sent(R"({"id": 7, "rank": 2, "of": 9})", &place));
+    EXPECT_EQ(place, "World #2 of 9");
+    EXPECT_TRUE(world_read_sent(R"({"id": 8, "rank": 0, "of": 9})", &place));
+    EXPECT_EQ(place, "Sent to the world board");
+    for (const char* bad : {R"({"rank": 2, "of": 9})", R"({"id": "../x"})", "[1]", "{\"rank\": [}"})
+        EXPECT_FALSE(world_read_sent(bad, &place)) << bad;
+}
+
 TEST(WorldBoard, TheBoardsReasonIsOneLineOfPrintableText)
 {
     EXPECT_EQ(world_read_error(R"({"error": "this race does not replay to its time"})"),

@@ -144,7 +144,7 @@ static void light_dot(Canvas& c, float cx, float cy, float radius, Rgba colour)
 }
 
 // ---- Font sheet ---------------------------------------------------------------
-static const char FONT_GLYPHS[] = "!\"%'+,-./0123456789:=ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+static const char FONT_GLYPHS[] = "!\"#%'+,-./0123456789:=ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                   "abcdefghijklmnopqrstuvwxyz";
 const int FONT_GRID = 16;         // cells across and down
 const int FONT_CELL = 32;         // pixels per cell side

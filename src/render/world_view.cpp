@@ -6,7 +6,6 @@
 #include "core/times.h"
 #include "course_list.h"
 #include "render/text.h"
-#include "share.h"
 #include "world.h"
 
 #include <GL/gl.h>
@@ -15,12 +14,12 @@
 #include <cstring>
 #include <string>
 
-static const float PLACE_SIZE = 0.045f; // device units: a glyph's cell
-static const float PLACE_Y = -0.14f;    // under the retry prompt
+static const float PLACE_SIZE = 0.06f; // device units: a glyph's cell
+static const float PLACE_Y = -0.14f;   // under the retry prompt
 static const float HEAD_SIZE = 0.045f;
-static const float ROW_SIZE = 0.03f;
-static const float ROW_STEP = 0.052f;
-static const size_t DRIVER_GLYPHS = 18; // to the picture's right edge at ROW_SIZE
+static const float ROW_SIZE = 0.035f;
+static const float ROW_STEP = 0.058f;
+static const size_t DRIVER_GLYPHS = 20; // to the picture's right edge at ROW_SIZE
 static const float NOTICE_SIZE = 0.035f;
 static const float NOTICE_Y = -0.71f; // between the list's message and its help line
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // e2e_web.js: the published page as a visitor meets it, in headless Chromium: the
-// start screen and its key legend, the sound from the first key, the intro
-// skipped with Space, the race's countdown, driving off, Escape and a lost focus
-// pausing, the picture filling the window at 4:3, the editor's Dump saved to the
-// browser's storage and still there after a reload (the archive from the cache),
-// F5 left to the browser once the game has ended; then touch controls on a
-// phone-sized touch screen, races sent by link and file and one exported, a page
-// without WebGL and one whose archive is missing.
+// start screen and its key legend, the link preview, the sound from the first
+// key and the music fetched only then, the intro skipped with Space, the race's
+// countdown, driving off, Escape and a lost focus pausing (and said to a screen
+// reader), the list of courses by Tab and by the page's button, the picture
+// filling the window at 4:3, the editor's Dump saved to the browser's storage
+// and still there after a reload (the archive from the cache), F5 left to the
+// browser once the game has ended; then touch controls on phone-sized touch
+// screens (a swipe scrolls the start screen, the buttons beside the picture),
+// races sent by link and file and one exported, a sent race raced to its finish
+// from a link and from a chosen file, a page without WebGL and one whose
+// archive is missing.
 // Checked by screenshots of the canvas and by reading the page.
 // Usage: node e2e_web.js SITE_DIR SOURCE_DIR OUTPUT_DIR [--measure]
 'use strict';
@@ -213,6 +217,12 @@ async function startScreen(page, server) {
   check('the page has a description and a preview picture',
         await page.evaluate('!!document.querySelector("meta[name=description]").content && ' +
                             '!!document.querySelector("meta[property=\'og:image\']")'));
+  const preview = await page.evaluate('["og:url", "og:image"].map(p => document.querySelector(' +
+                                      '"meta[property=\'" + p + "\']").content)');
+  check('the link preview\'s addresses are absolute, the picture beside the page',
+        /^https?:\/\/[^/]+\/(.*\/)?$/.test(preview[0]) && preview[1] === preview[0] + 'preview.png',
+        preview.join(' '));
+  check('the music is not fetched before the start', !server.sent['music.ogg']);
   check('the favicon is served', server.sent['favicon.png'] >= 1 ||
         await page.evaluate('fetch("favicon.png").then(r => r.ok)'));
   const legend = await page.evaluate(
@@ -234,6 +244,8 @@ async function startScreen(page, server) {
   const started = await page.waitFor(FIRST_FRAME, 60000);
   check('the first key starts the game', started);
   if (!started) return null;
+  check('the music is fetched after the start and handed to the game',
+        await page.waitFor('Module.zorvane.musicMs > 0', 30000) && server.sent['music.ogg'] === 1);
   // The title stands fully shown from 1 s to 4 s of the intro's clock, which a
   // frame advances by an eighth of a second at most: the page takes the frame
   // after the first one past 1 s, however slowly the frames come.
@@ -278,11 +290,64 @@ async function pausing(page) {
         await page.evaluate(STATE + '.raceClock') === clock, moving + ' s, then ' + clock + ' s');
   await page.key('Tab');
   const focused = await page.evaluate('document.activeElement && document.activeElement.id');
-  check('Tab reaches the page\'s buttons once paused', ['fullscreen', 'open', 'download', 'forget']
-        .includes(focused), 'focus on ' + focused);
+  check('Tab reaches the page\'s buttons once paused',
+        ['courses', 'fullscreen', 'open', 'download', 'forget'].includes(focused), 'focus on ' + focused);
+  check('a screen reader hears the pause', await page.evaluate(
+      'document.getElementById("spoken").textContent') === 'Paused');
   await page.evaluate('document.getElementById("canvas").focus()');
   await page.key('p');
   check('P resumes', await page.waitFor('!' + STATE + '.paused', 5000));
+}
+
+// Tab opens and closes the list of courses while the game has the keys, and the
+// page's Courses button opens it once paused: the race stands still under it.
+async function courseList(page) {
+  const still = async () => {
+    const clock = await page.evaluate(STATE + '.raceClock');
+    await page.frames(10, 300);
+    return (await page.evaluate(STATE + '.raceClock')) === clock;
+  };
+  check('the race runs before Tab', !(await still()));
+  await page.key('Tab');
+  check('Tab opens the list of courses, the race standing still under it', await still());
+  check('Tab stays with the game while it has the keys', await page.evaluate(
+      'document.activeElement === document.getElementById("canvas")'));
+  await page.key('Tab');
+  check('Tab again closes the list', !(await still()));
+  await page.key('Escape');
+  await page.waitFor(STATE + '.paused', 5000);
+  check('once paused the page offers the list as a button', await page.evaluate(
+      '!document.getElementById("courses").hidden && ' +
+      'getComputedStyle(document.getElementById("bar")).display !== "none"'));
+  await page.evaluate('document.getElementById("courses").click()');
+  await page.key('p');
+  check('the race goes on after P', await page.waitFor('!' + STATE + '.paused', 5000));
+  check('the Courses button opened the list', await still());
+  await page.key('Tab');
+  check('Tab closes the list the button opened', !(await still()));
+}
+
+// What a screen reader hears as the game's state changes: the pause, each lap
+// and the finish, once each.
+async function spoken(page) {
+  const cases = [
+    [{paused: false}, {paused: true}, 'Paused'],
+    [{paused: true}, {paused: false}, 'Going on'],
+    [{mode: MODE_RACE, lap: 1, laps: 3}, {mode: MODE_RACE, lap: 2, laps: 3}, 'Lap 2 of 3'],
+    [{mode: MODE_RACE, lap: 2, laps: 3}, {mode: MODE_RACE, lap: 3, laps: 3}, 'Final lap'],
+    [{mode: MODE_RACE, lap: 3, laps: 3}, {mode: MODE_RACE, lap: 3, laps: 3}, ''],
+    [{mode: MODE_RACE, lap: 0, laps: 3}, {mode: MODE_RACE, lap: 1, laps: 3}, ''],
+    [{lap: 3, laps: 3, finishTime: 0}, {lap: 4, laps: 3, finishTime: 68.325}, 'Finished in 1\'08"325'],
+    [{finishTime: 68.325}, {finishTime: 68.325}, ''],
+  ];
+  for (const [before, now, want] of cases) {
+    const got = await page.evaluate('page.spokenText(' + JSON.stringify(before) + ', ' +
+                                    JSON.stringify(now) + ')');
+    check('spoken: ' + JSON.stringify(now) + ' after ' + JSON.stringify(before), got === want,
+          JSON.stringify(got));
+  }
+  check('spoken: the region is a polite live region', await page.evaluate(
+      'document.getElementById("spoken").getAttribute("aria-live") === "polite"'));
 }
 
 // The canvas fills the window, its backing store the window times the density
@@ -340,6 +405,27 @@ async function touching(browser, url) {
   const page = await openPage(browser, {width: 844, height: 390, touch: true});
   await page.navigate(url);
   check('touch: the start screen asks for a tap', await page.waitFor(READY, 60000));
+  // A swipe up the start screen scrolls its key table; only a tap starts. Headless
+  // Chromium pans nothing under a synthetic finger: the screen is seen to scroll
+  // (by the wheel) and to leave panning to the browser, and the swipe's touches
+  // are seen not to start the game.
+  check('touch: the start screen is taller than the window and a finger may pan it',
+        await page.evaluate('(e => e.scrollHeight > innerHeight && ' +
+                            '/auto|pan-y|manipulation/.test(getComputedStyle(e).touchAction))' +
+                            '(document.getElementById("start"))'));
+  await page.send('Input.synthesizeScrollGesture', {x: 422, y: 300, yDistance: -200,
+                                                    gestureSourceType: 'mouse', speed: 800});
+  await sleep(300);
+  check('touch: the key table scrolls', await page.evaluate(
+      'document.getElementById("start").scrollTop') > 0);
+  await page.touch('touchStart', [{x: 422, y: 320, id: 1}]);
+  for (let y = 300; y >= 60; y -= 30) {
+    await page.touch('touchMove', [{x: 422, y, id: 1}]);
+    await sleep(16);
+  }
+  await page.touch('touchEnd', []);
+  await sleep(500);
+  check('touch: a swipe does not start the game', await page.evaluate('!page.started'));
   await page.touch('touchStart', [{x: 422, y: 200, id: 1}]);
   await page.touch('touchEnd', []);
   check('touch: a tap starts the game', await page.waitFor(FIRST_FRAME, 60000));
@@ -352,6 +438,18 @@ async function touching(browser, url) {
   const small = buttons.filter(b => b.w < 48 || b.h < 48);
   check('touch: every control is at least 48 CSS px', buttons.length >= 8 && small.length === 0,
         buttons.length + ' controls, ' + small.length + ' smaller');
+  check('touch: buttons for E, R and the list', ['69', '82', '9'].every(
+      k => buttons.some(b => b.key === k)), buttons.map(b => b.key).join(' '));
+  for (const [w, h] of [[667, 375], [844, 390]]) {
+    await page.setSize(w, h);
+    await page.frames(2, 200);
+    const side = (w - h * 4 / 3) / 2;
+    const over = await page.evaluate('Array.from(document.querySelectorAll("#touch button"))' +
+        '.map(b => b.getBoundingClientRect()).filter(r => r.right > ' + side + ' && r.left < ' +
+        (w - side) + ' || r.width < 48 || r.bottom > ' + h + ' || r.top < 0).length');
+    check('touch: at ' + w + 'x' + h + ' every button sits beside the picture, whole', over === 0,
+          over + ' over the picture, too small or cut');
+  }
   const go = buttons.find(b => b.key === '32'), left = buttons.find(b => b.key === '37');
   const tap = async b => {
     await page.touch('touchStart', [{x: b.x, y: b.y, id: 2}]);
@@ -376,6 +474,18 @@ async function touching(browser, url) {
   await page.touch('touchEnd', []);
   check('touch: lifting the thumbs lets go of both keys',
         await page.waitFor('!' + KEY_DOWN(32) + ' && !' + KEY_DOWN(1104), 3000));
+  const button = key => page.evaluate('(() => { const r = document.querySelector(' +
+      '"#touch button[data-key=\'' + key + '\']").getBoundingClientRect(); ' +
+      'return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()');
+  await tap(await button(82));
+  check('touch: R starts the race again', await page.waitFor(STATE + '.raceClock < -1', 5000));
+  await page.waitFor(STATE + '.raceClock >= 0', 15000);
+  await tap(await button(9));
+  const clock = await page.evaluate(STATE + '.raceClock');
+  await page.frames(10, 300);
+  check('touch: List opens the list of courses, the race standing still',
+        await page.evaluate(STATE + '.raceClock') === clock);
+  await tap(await button(9));
   await page.setSize(390, 844);
   check('touch: held upright, the page asks to turn the phone',
         await page.waitFor('getComputedStyle(document.getElementById("portrait")).display !== "none"', 5000));
@@ -412,6 +522,23 @@ async function failing(url, brokenUrl, server) {
 
 // ---- Races sent by link and file, and one sent from the page ----------------------
 
+// The ring course of tests/e2e_web.sh: its radius and the driver's aim ahead,
+// world units.
+const RING_RADIUS = 60, RING_LEAD = 25;
+
+// A file of the player's put in the game's data folder, as a save would have.
+async function plant(page, file) {
+  await page.evaluate('FS.writeFile(Module.zorvane.dataDir + "/' + path.basename(file) +
+                      '", new Uint8Array(' + JSON.stringify(Array.from(fs.readFileSync(file))) + '))');
+}
+
+// A race file chosen with the page's "Open a race file" (an absolute path).
+async function chooseRaceFile(page, file) {
+  const input = await page.send('Runtime.evaluate',
+                                {expression: 'document.getElementById("race-file")'});
+  await page.send('DOM.setFileInputFiles', {files: [file], objectId: input.result.objectId});
+}
+
 const b64url = bytes => bytes.toString('base64').replace(/\+/g, '-').replace(/\//g, '_')
                                  .replace(/=+$/, '');
 const NOTE = 'document.querySelector("#race-note span").textContent';
@@ -439,10 +566,7 @@ async function sentRaces(url) {
     check('sent: the start screen says a race was sent', /race sent to you/.test(
         await page.evaluate('document.getElementById("course-note").textContent')));
     const records = process.env.ZORVANE_WEB_RECORDS;
-    if (records)
-      await page.evaluate('FS.writeFile(Module.zorvane.dataDir + "/' + path.basename(records) +
-                          '", new Uint8Array(' + JSON.stringify(Array.from(fs.readFileSync(records))) +
-                          '))');
+    if (records) await plant(page, records);
     await page.key(' ');
     check('sent: the game answers the link', await page.waitFor('Module.zorvane.imports > 0', 60000));
     const taken = await page.evaluate('Module.zorvane.lastImport');
@@ -470,9 +594,7 @@ async function sentRaces(url) {
     check('sent: the reason is on the console too',
           page.consoleLines.some(l => /the link: this race is cut short/.test(l)));
 
-    const input = await page.send('Runtime.evaluate',
-                                  {expression: 'document.getElementById("race-file")'});
-    await page.send('DOM.setFileInputFiles', {files: [seedPath], objectId: input.result.objectId});
+    await chooseRaceFile(page, seedPath);
     check('sent: a race file chosen on the page is answered',
           await page.waitFor('Module.zorvane.imports > 2', 10000));
     const chosen = await page.evaluate('Module.zorvane.lastImport');
@@ -514,15 +636,12 @@ async function sentRaces(url) {
     fs.writeFileSync(file, bytes);
     const native = process.env.ZORVANE_NATIVE;
     if (!native) return;
-    // The builds' floating-point functions differ in their last bits, so a replay
-    // may end a millisecond apart: the native game then refuses the race for
-    // that reason alone, and for no other (the file itself crosses whole).
+    // Refused by the other build is refused: a race must replay to its times in
+    // every build.
     const r = require('child_process').spawnSync(native, ['--verify', file], {encoding: 'utf8'});
     const said = (r.stdout + r.stderr).trim();
-    const same = r.status === 0 && /the same times/.test(r.stdout);
-    check('sent: the native game reads the browser\'s export and replays it',
-          same || (r.status === 1 && /: this race does not replay to its time$/.test(r.stdout.trim())),
-          said);
+    check('sent: the native game replays the browser\'s export to its times',
+          r.status === 0 && /the same times/.test(r.stdout), said);
     console.log('figure: the browser\'s export replayed natively: ' + said);
   } finally {
     await browser.close();
@@ -530,10 +649,96 @@ async function sentRaces(url) {
   }
 }
 
+// Drives the race in the page until its finish, from the page itself frame by
+// frame: Space from just before the start signal, the arrows steering at the
+// centre line a little ahead on a ring course round the origin of radius r
+// (its points in the direction of rising atan2(z, x)). Resolves to the state at
+// the end, with the fewest ghosts shown on the way; stalled when no frame came
+// for ten seconds (a game stopped by an error draws no more).
+const DRIVE_RING = '(async (r, lead) => { const z = Module.zorvane, s = z.state; ' +
+    'const key = (code, down) => SDL.events.push({type: down ? "keydown" : "keyup", ' +
+    'keyCode: code, location: 0}); ' +
+    'let go = false, left = false, right = false, sent = true, own = true, stalled = false; ' +
+    'const end = performance.now() + 180000; ' +
+    'while (s.mode === ' + MODE_RACE + ' && s.lap <= 3 && !z.ended && !stalled && ' +
+    '       performance.now() < end) { ' +
+    '  if (!go && s.raceClock > -0.5) key(32, go = true); ' +
+    '  if (s.raceClock >= 0) { sent = sent && s.sentGhost; own = own && s.ownGhost; } ' +
+    '  const a = Math.atan2(s.z, s.x) + lead / r; ' +
+    '  let e = Math.atan2(s.x - r * Math.cos(a), s.z - r * Math.sin(a)) - s.yaw; ' +
+    '  e -= 2 * Math.PI * Math.round(e / (2 * Math.PI)); ' +
+    '  if ((e > 0.02) !== left) key(37, left = !left); ' +
+    '  if ((e < -0.02) !== right) key(39, right = !right); ' +
+    '  const frames = z.frames; ' +
+    '  await Promise.race([z.nextFrame(), new Promise(r => setTimeout(r, 10000))]); ' +
+    '  stalled = z.frames === frames; } ' +
+    'key(32, false); key(37, false); key(39, false); ' +
+    'return {lap: s.lap, clock: s.raceClock, mode: s.mode, sent, own, stalled, ended: !!z.ended}; })';
+
+// A race sent as a link, then the same race chosen as a file, each raced in the
+// page from its countdown past the start signal to its finish, against both the
+// sent ghost and the player's own: a ring course and its two races made
+// natively (tests/e2e_web.sh), the player's records planted before the game
+// starts.
+async function sentRacesRaced(url) {
+  const sentPath = process.env.ZORVANE_WEB_RING_RACE;
+  const records = process.env.ZORVANE_WEB_RING_RECORDS;
+  if (!sentPath || !records) {
+    check('raced: the ring course\'s races were made natively', false,
+          'race file ' + sentPath + ', records ' + records);
+    return;
+  }
+  const bytes = fs.readFileSync(sentPath);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
+  const browser = launch(profile);
+  try {
+    const page = await openPage(browser);
+    await page.navigate(url + '#race=' + b64url(bytes));
+    check('raced: the start screen asks for a key', await page.waitFor(READY, 60000));
+    await plant(page, records);
+    await page.key(' ');
+    check('raced: the link\'s race is answered', await page.waitFor('Module.zorvane.imports > 0', 60000));
+    const taken = await page.evaluate('Module.zorvane.lastImport');
+    check('raced: the link\'s race is taken', taken && taken.taken, taken && taken.text);
+    await raceToFinish(page, 'the link');
+
+    await chooseRaceFile(page, path.resolve(sentPath));
+    check('raced: the chosen file is answered', await page.waitFor('Module.zorvane.imports > 1', 20000));
+    const chosen = await page.evaluate('Module.zorvane.lastImport');
+    check('raced: the chosen file is taken', chosen && chosen.taken, chosen && chosen.text);
+    await raceToFinish(page, 'the chosen file');
+    const errors = page.consoleLines.filter(l => /exception|error|abort|uncaught/i.test(l));
+    check('raced: the page reported no errors', errors.length === 0, errors.slice(0, 3).join(' | '));
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+  }
+}
+
+// From the countdown (R) to the finish, driven by the page; the game still
+// running and the picture drawn at the end.
+async function raceToFinish(page, from) {
+  check('raced: ' + from + ' starts a race against the sent ghost',
+        await page.waitFor(STATE + '.mode === ' + MODE_RACE + ' && ' + STATE + '.sentGhost', 20000));
+  await page.key('r');
+  check('raced: ' + from + ': R starts it from its countdown',
+        await page.waitFor(STATE + '.raceClock < -3', 10000));
+  const end = await page.evaluate(DRIVE_RING + '(' + RING_RADIUS + ', ' + RING_LEAD + ')');
+  check('raced: ' + from + ': the race runs past the start signal to its finish',
+        end.lap === 4 && end.mode === MODE_RACE && !end.ended && !end.stalled,
+        'lap ' + end.lap + ' at ' + end.clock.toFixed(2) + ' s, mode ' + end.mode +
+        (end.stalled ? ', no frame drawn since' : ''));
+  check('raced: ' + from + ': both ghosts shown all the way', end.sent && end.own);
+  await page.frames(10, 500);
+  check('raced: ' + from + ': the game still draws after the finish',
+        await page.evaluate('!Module.zorvane.ended && document.getElementById("message").hidden'));
+  await shot(page, 'raced-' + from.replace(/ /g, '-'));
+}
+
 // The published folder holds the page's files and nothing else.
 function published() {
-  const want = ['favicon.png', 'index.html', 'index.html.gz', 'preview.png', 'zorvane.js',
-                'zorvane.js.gz', 'zorvane.wasm', 'zorvane.wasm.gz', 'zorvane.zip'];
+  const want = ['favicon.png', 'index.html', 'index.html.gz', 'music.ogg', 'preview.png',
+                'zorvane.js', 'zorvane.js.gz', 'zorvane.wasm', 'zorvane.wasm.gz', 'zorvane.zip'];
   const got = fs.readdirSync(siteDir).sort();
   check('the published folder holds only the page\'s files', got.join(' ') === want.join(' '),
         got.join(' '));
@@ -702,6 +907,8 @@ async function main() {
     if (measure) await measureCpu(browser, page, base);
     if (measure) return;
     await pausing(page);
+    await courseList(page);
+    await spoken(page);
     const shipped = await editorDump(page);
     await filling(page);
     await afterReload(page, server, shipped);
@@ -715,6 +922,7 @@ async function main() {
   }
   try {
     await sentRaces(base);
+    await sentRacesRaced(base);
     await failing(base, base + 'broken/', server);
   } finally {
     await new Promise(r => server.close(r));
