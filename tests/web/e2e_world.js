@@ -39,10 +39,11 @@ async function ownCourse(page, name, height) {
       '"zorvane last course 1\\nplayer ' + name + '\\n"); })()');
 }
 
-const finished = '(' + DATA + ' && FS.readdir(' + DATA + ').some(f => /^records-/.test(f)))';
+// The finish has saved the records of the nth course raced: n records files.
+const finished = n => '(' + DATA + ' && FS.readdir(' + DATA + ').filter(f => /^records-/.test(f)).length >= ' + n + ')';
 
 // From the start screen through the intro, then the accelerator held to the finish.
-async function raceToTheFinish(page) {
+async function raceToTheFinish(page, n) {
   await page.key(' ');
   for (let i = 0; i < 30; i++) {
     if (await page.evaluate(STATE + '.mode === ' + MODE_RACE)) break;
@@ -51,7 +52,7 @@ async function raceToTheFinish(page) {
   }
   check('the race starts', await page.evaluate(STATE + '.mode === ' + MODE_RACE));
   await page.keyDown(' ');
-  const done = await page.waitFor(finished, 240000);
+  const done = await page.waitFor(finished(n), 240000);
   await page.keyUp(' ');
   return done;
 }
@@ -84,7 +85,7 @@ async function main() {
           await page.evaluate(TOP_TEXT));
 
     await ownCourse(page, 'low tower', 300);
-    check('a race finishes before the player agreed', await raceToTheFinish(page));
+    check('a race finishes before the player agreed', await raceToTheFinish(page, 1));
     await page.waitFor('false', 3000); // time for a send that should not be
     check('it is not sent', (await courses()).length === 0 && !said(page, /world board lists/),
           JSON.stringify(await courses()));
@@ -102,7 +103,7 @@ async function main() {
     check('the agreement is remembered', await page.evaluate('document.getElementById("world-send").checked'));
     await page.evaluate('document.getElementById("canvas").focus()');
     await ownCourse(page, 'tall tower', 360);
-    check('a race finishes after the player agreed', await raceToTheFinish(page));
+    check('a race finishes after the player agreed', await raceToTheFinish(page, 2));
     const finishMs = Date.now();
     check('it is sent and placed', await waitSaid(page, PLACED, 30000), worldLines(page));
     console.log('figure: page on a board: the place came ' + (Date.now() - finishMs) +
