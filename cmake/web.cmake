@@ -52,8 +52,19 @@ target_include_directories(zorvane_core SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/json-i
 
 # The page fetches the archive; the node programs below have it linked in.
 zorvane_pack_data(${CMAKE_SOURCE_DIR}/src/platform_data_web.S.in)
+# The page's archive leaves out the music, which the page fetches after the start
+# as a file of its own: the start screen waits only for what the intro needs.
+file(GLOB PAGE_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set(MUSIC_FILE ${CMAKE_SOURCE_DIR}/data/Galaxy_loop.ogg)
+list(REMOVE_ITEM PAGE_DATA_FILES ${MUSIC_FILE})
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page.zip
+  COMMAND zippack ${CMAKE_BINARY_DIR}/page.zip ${PAGE_DATA_FILES}
+  COMMAND ${CMAKE_COMMAND} -E copy ${MUSIC_FILE} ${CMAKE_BINARY_DIR}/music.ogg
+  DEPENDS zippack ${PAGE_DATA_FILES} ${MUSIC_FILE}
+  COMMENT "Packing data/ but the music into page.zip")
+add_custom_target(page_zip DEPENDS ${CMAKE_BINARY_DIR}/page.zip)
 add_executable(zorvane src/main.cpp)
-add_dependencies(zorvane data_zip)
+add_dependencies(zorvane data_zip page_zip)
 target_link_libraries(zorvane PRIVATE zorvane_core)
 set_target_properties(zorvane PROPERTIES SUFFIX ".html")
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)

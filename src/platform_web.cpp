@@ -47,9 +47,11 @@ void platform_web_report(const WebReport& r)
             state.x = $8;
             state.z = $9;
             state.yaw = $10;
+            state.laps = $11;
+            state.finishTime = $12;
         },
         r.mode, r.raceClock, r.introClock, r.speed, r.paused, r.sentGhost, r.ownGhost, r.lap, r.x,
-        r.z, r.yaw);
+        r.z, r.yaw, r.laps, r.finishTime);
 }
 
 void platform_offer_file(const std::string& path, const std::string& link)

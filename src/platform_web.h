@@ -188,6 +188,8 @@ struct WebReport {
     int lap;        // lap being driven, from 1; laps + 1 after the finish
     float x, z;     // world units: the machine on the ground
     float yaw;      // rad: the machine's heading, (-sin, -cos) in x and z
+    int laps;         // laps in the race
+    float finishTime; // s: the race time once finished, 0 before
 };
 // Leaves the report where the page reads it (Module.zorvane.state).
 void platform_web_report(const WebReport& report);

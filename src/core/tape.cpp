@@ -283,7 +283,7 @@ bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
 // Loads the course whose digest the file names: the one given, or the one the
 // game would race, or the built-in one. 0 when one is; else tape_verify's exit
 // code, the reason said on stderr.
-static int tape_load_course(uint64_t digest, const std::string& coursePath)
+static int tape_load_course(uint64_t digest, const std::string& coursePath, TapeCourseFinder find)
 {
     std::string why;
     if (!stage_choose_course(coursePath, &why)) {
@@ -297,13 +297,21 @@ static int tape_load_course(uint64_t digest, const std::string& coursePath)
         stage_load();
         if (records_digest() == digest)
             return 0;
+        std::string text;
+        if (find && find(digest, &text)) {
+            stage_use_course(text, "", "");
+            stage_load_course();
+            if (records_digest() == digest)
+                return 0;
+        }
     }
     std::fprintf(stderr, "zorvane: the records are of another course than %s\n",
                  coursePath.empty() ? "the game's" : coursePath.c_str());
     return 1;
 }
 
-int tape_verify(const std::string& path, const std::string& coursePath, FILE* out)
+int tape_verify(const std::string& path, const std::string& coursePath, FILE* out,
+                TapeCourseFinder find)
 {
     std::string bytes, why;
     if (!platform_read_file(path, RECORDS_MAX_BYTES, &bytes, &why)) {
@@ -311,7 +319,7 @@ int tape_verify(const std::string& path, const std::string& coursePath, FILE* ou
         return 1;
     }
     uint64_t digest = records_file_digest(bytes);
-    if (int refused = tape_load_course(digest, coursePath))
+    if (int refused = tape_load_course(digest, coursePath, find))
         return refused;
     CourseRecords r;
     if (!records_decode(bytes, digest, &r, &why)) {

@@ -70,8 +70,11 @@ bool tape_replay(const std::vector<TapeStep>& steps, TapeResult* out,
 
 // ---- Checking a records file --------------------------------------------------
 // --verify: replays the tape of the records file at path on the course its
-// digest names (coursePath, or the course the game would race, or the built-in
-// one) and prints the time it gives on out. 0 when that is the recorded race
-// time, 1 when not or when the file cannot be checked, 2 when the course file
-// cannot be read (the reason on stderr).
-int tape_verify(const std::string& path, const std::string& coursePath, FILE* out);
+// digest names (coursePath, or the course the game would race, the built-in one,
+// or with no coursePath the one find gives the text of: the shipped and the
+// player's courses) and prints the time it gives on out. 0 when that is the
+// recorded race time, 1 when not or when the file cannot be checked, 2 when the
+// course file cannot be read (the reason on stderr).
+using TapeCourseFinder = bool (*)(uint64_t digest, std::string* text);
+int tape_verify(const std::string& path, const std::string& coursePath, FILE* out,
+                TapeCourseFinder find = nullptr);

@@ -15,12 +15,17 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+
 static const double EDITOR_NEAR = 1;           // world units
 static const double EDITOR_FAR = 5000;         // world units
 static const float OVERLAY_TEXT_SCALE = 0.05f; // glyph cell in device units
 static const float TOOL_NAME_ROW = 19;         // cells up: the top 12 pixel rows
 static const float MESSAGE_CORNER = -19;       // cells left and down
 static const Uint32 RACE_NOTE_FADE_MS = 1000;  // the race's note fades over its last second
+static const float OFFER_Y = 0.8f;             // device units: under the tool name
+static const float RACE_NOTE_Y = 0.6f;         // device units: under the split's row
+static const float RACE_NOTE_ROOM = 1.9f;      // device units across, at most
 static const int CHOOSER_BLINK_PERIOD = 20;    // updates; the name hides for the second half
 
 // Straight down on the origin, world -z up the screen and +x to the right; the
@@ -69,12 +74,23 @@ static void editor_view_message()
     editor_view_corner_text(editor.message, editor.messageTime < 1 ? editor.messageTime : 1);
 }
 
+// Kept edits offered back, under the tool name, until a key answers.
+static void editor_view_offer()
+{
+    if (!editor.offered)
+        return;
+    const float yellow[4] = {1, 0.85f, 0.3f, 1};
+    float k = TEXT_READABLE;
+    hud_text_clear(k, -0.5f * text_width(EDITOR_OFFER_TEXT, k), OFFER_Y, EDITOR_OFFER_TEXT, yellow);
+}
+
 void render_editor()
 {
     editor_view_camera();
     render_course(editor.point);
     render_overlay_space();
     editor_view_tool_name();
+    editor_view_offer();
     editor_view_message();
 }
 
@@ -85,5 +101,8 @@ void render_editor_race_note()
     if (!editor.raceNote[0] || left > EDITOR_RACE_NOTE_MS)
         return;
     float alpha = left < RACE_NOTE_FADE_MS ? float(left) / RACE_NOTE_FADE_MS : 1;
-    editor_view_corner_text(editor.raceNote, alpha);
+    // Over the race, high in the middle: clear of the minimap and the best times.
+    float k = std::min(TEXT_READABLE, RACE_NOTE_ROOM / text_width(editor.raceNote, 1));
+    const float colour[4] = {1, 1, 1, alpha};
+    hud_text_clear(k, -0.5f * text_width(editor.raceNote, k), RACE_NOTE_Y, editor.raceNote, colour);
 }
