@@ -208,9 +208,10 @@ void app_report_frame()
 }
 
 // A race handed over while the game runs, or fetched from the world board, is
-// raced at once, from its countdown.
+// raced at once, from its countdown; an export's outcome is said once it is known.
 static void app_take_import()
 {
+    share_take_export();
     if (shell_take_import() || world_frame())
         app_change_mode(MODE_CHANGE_NEW_COURSE);
 }
@@ -238,7 +239,9 @@ static bool app_browser_frame()
                      race.lap,
                      0,
                      0,
-                     race.yaw};
+                     race.yaw,
+                     race.lapCount,
+                     race.finished ? race.totalTime : 0};
     float y;
     if (gameMode == GAME_MODE_RACE && race_course_ok())
         stage_world_pos(race.distance, race.lateral, 0, &report.x, &y, &report.z);

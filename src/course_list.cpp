@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, 0, {}, 0, 0};
+CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, 0, {}, 0, 0, -1};
 
 // A line under the list: something done (an export's path) or refused.
 static void course_list_say(const std::string& text, bool done)
@@ -163,8 +163,18 @@ static void course_list_ask_delete()
 // why not.
 static void course_list_export()
 {
-    bool done = share_export_course(courseList.selected);
-    course_list_say(share.notice, done);
+    bool started = share_export_course(courseList.selected);
+    course_list_say(share.notice, started);
+    courseList.exportsSeen = started ? share.exportsDone : -1;
+}
+
+// The export E asked for has its outcome: the list says it in place of "Exporting".
+static void course_list_follow_export()
+{
+    if (courseList.exportsSeen < 0 || share.exportsDone == courseList.exportsSeen)
+        return;
+    courseList.exportsSeen = -1;
+    course_list_say(share.notice, share.exportWritten);
 }
 
 bool course_list_handle_event(const SDL_Event& event)
@@ -299,6 +309,7 @@ ModeChange course_list_step()
     courseList.upHeld = up;
     courseList.downHeld = down;
     course_list_read_some();
+    course_list_follow_export();
     world_want_top(courses.list[courseList.selected].digest);
     if (controls.pressed[BIND_ACCEL])
         return course_list_choose(MODE_CHANGE_NEW_COURSE);
@@ -308,6 +319,25 @@ ModeChange course_list_step()
 }
 
 // ---- Texts --------------------------------------------------------------------
+
+std::vector<std::string> course_list_message_lines()
+{
+    std::vector<std::string> lines;
+    std::string rest = courseList.message;
+    while (!rest.empty() && lines.size() + 1 < COURSE_LIST_MESSAGE_LINES &&
+           rest.size() > COURSE_LIST_MESSAGE_GLYPHS) {
+        // The last space that lets the line fit; a word longer than a line is cut.
+        size_t cut = rest.rfind(' ', COURSE_LIST_MESSAGE_GLYPHS);
+        if (cut == std::string::npos || cut == 0)
+            cut = COURSE_LIST_MESSAGE_GLYPHS;
+        lines.push_back(rest.substr(0, cut));
+        size_t next = rest.find_first_not_of(' ', cut);
+        rest.erase(0, next == std::string::npos ? rest.size() : next);
+    }
+    if (!rest.empty())
+        lines.push_back(course_list_fit(rest, COURSE_LIST_MESSAGE_GLYPHS));
+    return lines;
+}
 
 std::string course_list_help()
 {

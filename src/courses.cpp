@@ -485,15 +485,26 @@ static std::string courses_taken_text(const std::string& name)
     return "a course named \"" + name + "\" is there already";
 }
 
-int courses_add_player(const std::string& name, const std::string& text, std::string* why)
+static int courses_refuse_taken(const std::string& name, std::string* why, bool* taken)
 {
+    if (taken)
+        *taken = true;
+    courses_refuse(why, courses_taken_text(name));
+    return -1;
+}
+
+int courses_add_player(const std::string& name, const std::string& text, std::string* why,
+                       bool* taken)
+{
+    if (taken)
+        *taken = false;
     if (courses.folder.empty())
         return courses_refuse(why, std::string("it writes ") + STAGE_NOWHERE), -1;
     if (!courses_name_ok(name))
         return courses_refuse(why, "\"" + name + "\" cannot name a course"), -1;
     std::string path = courses_player_path(name);
     if (courses_find_name(name) >= 0 || courses_exists(path))
-        return courses_refuse(why, courses_taken_text(name)), -1;
+        return courses_refuse_taken(name, why, taken);
     Course c{name, COURSE_PLAYER, path, {0, 0, 0}, 0, "", {}};
     courses_examine(text, &c, nullptr);
     if (!c.damage.empty())
@@ -503,11 +514,11 @@ int courses_add_player(const std::string& name, const std::string& text, std::st
     // Another copy of the game may be saving a course of this name: under the
     // folder's lock the name is looked for again and the file written.
     int lock = platform_lock_folder(courses.folder);
-    bool taken = courses_on_disk(name);
-    bool written = !taken && platform_write_file(path, text.data(), text.size(), why);
+    bool there = courses_on_disk(name);
+    bool written = !there && platform_write_file(path, text.data(), text.size(), why);
     platform_unlock_folder(lock);
-    if (taken)
-        return courses_refuse(why, courses_taken_text(name)), -1;
+    if (there)
+        return courses_refuse_taken(name, why, taken);
     if (!written)
         return -1;
     courses.list.push_back(c);
@@ -595,8 +606,9 @@ bool courses_delete(int index, std::string* why)
     if (index < 0 || index >= int(courses.list.size()) || courses.list[index].kind != COURSE_PLAYER)
         return courses_refuse(why, "only a course of yours can be deleted");
     Course c = courses.list[index];
+    // The list has room for the file's name and the reason, not its folder.
     if (std::remove(c.member.c_str()) != 0 && errno != ENOENT)
-        return courses_refuse(why, c.member + ": " + std::strerror(errno));
+        return courses_refuse(why, c.name + COURSE_SUFFIX + ": " + std::strerror(errno));
     bool current = courses.current == index;
     courses.list.erase(courses.list.begin() + index);
     if (courses.current > index)

@@ -107,8 +107,10 @@ int courses_medal(int index, float raceTime);
 // ---- The player's courses -----------------------------------------------------
 // Saves a new player course of the given stage text under a free file name;
 // returns its index (the list changes order), -1 with the reason when the name
-// is taken or bad, the text gives no race, or the file cannot be written.
-int courses_add_player(const std::string& name, const std::string& text, std::string* why);
+// is taken (*taken set, when given) or bad, the text gives no race, or the file
+// cannot be written.
+int courses_add_player(const std::string& name, const std::string& text, std::string* why,
+                       bool* taken = nullptr);
 // Dump: a player course (or a --course file) writes its own file, a shipped one
 // its member under data/ in the source tree and elsewhere a new player course
 // "<name> 2" that becomes the current one. False with the reason.

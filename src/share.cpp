@@ -19,13 +19,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <mutex>
 
 ShareState share;
 
@@ -65,6 +65,8 @@ const char* share_fault_text(ShareFault fault)
         return "this race file cannot be read";
     case SHARE_OLDER:
         return "this race was made by an older version of the game";
+    case SHARE_TOO_COSTLY:
+        return "this race's course has too many points to replay";
     }
     return "this race is refused";
 }
@@ -214,6 +216,20 @@ static ShareFault share_unpack(const std::string& bytes, std::string* raw)
     return z == Z_OK && inflated == rawLength && stream == packed ? SHARE_OK : SHARE_BAD_FIELD;
 }
 
+// A replay of updates on a course of points, within what a receiver replays.
+static bool share_affordable(size_t points, size_t updates)
+{
+    return points <= SHARE_COURSE_MAX_POINTS &&
+           uint64_t(points) * updates <= SHARE_REPLAY_MAX_STEPS;
+}
+
+// The points a course's text gives at most: one per line.
+static size_t share_course_lines(const std::string& text)
+{
+    size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    return lines + (!text.empty() && text.back() != '\n');
+}
+
 ShareFault share_decode(const std::string& bytes, SharedRace* out)
 {
     std::string raw, tape;
@@ -222,9 +238,13 @@ ShareFault share_decode(const std::string& bytes, SharedRace* out)
     SharedRace r;
     if (ShareFault fault = share_read_fields(raw, &r, &tape))
         return fault;
+    if (share_course_lines(r.courseText) > SHARE_COURSE_MAX_POINTS)
+        return SHARE_TOO_COSTLY; // before its tape is even unpacked
     std::string why;
     if (!tape_decode(tape, &r.tape, &why) || r.tape.empty())
         return SHARE_BAD_TAPE;
+    if (!share_affordable(share_course_lines(r.courseText), r.tape.size()))
+        return SHARE_TOO_COSTLY;
     *out = std::move(r);
     return SHARE_OK;
 }
@@ -281,10 +301,16 @@ std::string share_link_encode(const SharedRace& r)
     return SHARE_LINK_KEY + share_base64url(share_encode(r));
 }
 
-ShareFault share_link_decode(const std::string& link, SharedRace* out)
+ShareFault share_link_decode(const std::string& pasted, SharedRace* out)
 {
-    if (link.size() > SHARE_LINK_MAX_CHARS)
+    if (pasted.size() > SHARE_LINK_MAX_CHARS)
         return SHARE_TOO_LARGE;
+    // A link pasted with the end of its line, or spaces about it, is the same link.
+    const char* const blank = " \t\r\n";
+    size_t first = pasted.find_first_not_of(blank);
+    std::string link = first == std::string::npos
+                           ? ""
+                           : pasted.substr(first, pasted.find_last_not_of(blank) - first + 1);
     size_t at = link.find('#');
     at = at == std::string::npos ? 0 : at + 1;
     size_t key = std::strlen(SHARE_LINK_KEY);
@@ -373,7 +399,8 @@ static ShareFault share_replay(const SharedRace& r, ShareReplay* out)
 ShareFault share_check(const SharedRace& r, ShareReplay* out)
 {
     Stage saved = stage;
-    stage_parse(r.courseText.c_str(), r.courseText.size());
+    // Quietly: the race is judged in one line, not a line per line of its course.
+    stage_parse(r.courseText.c_str(), r.courseText.size(), nullptr);
     ShareFault fault = share_replay(r, out);
     stage = std::move(saved);
     return fault;
@@ -453,7 +480,9 @@ bool share_make_race(const std::string& courseName, const std::vector<TapeStep>&
                      float recorded, SharedRace* out, bool* older)
 {
     *older = false;
-    if (tape.empty() || tape.size() > TAPE_MAX_UPDATES)
+    // What a receiver would refuse is not sent.
+    if (tape.empty() || tape.size() > TAPE_MAX_UPDATES ||
+        !share_affordable(size_t(stage.count), tape.size()))
         return false;
     // --name, else the name prefs.conf keeps.
     std::string driver = settings.driverName.empty() ? prefs.driverName : settings.driverName;
@@ -525,8 +554,10 @@ static void share_say(const std::string& notice)
     share.noticeUntil = platform_ticks() + NOTICE_MS;
 }
 
-// Set by the export's job when its write failed: the notice then says so.
-static std::atomic<int> shareExportFailed{0};
+// An export's outcome, handed by its job to the frame (share_take_export).
+static std::mutex shareExportMutex;
+static std::string shareExportOutcome; // "" while none is waiting
+static bool shareExportWritten;        // the waiting outcome is a file written
 
 void share_export()
 {
@@ -560,20 +591,37 @@ bool share_export_race(const SharedRace& r)
     }
     std::string path = dir + "/" + share_file_name(r);
     std::string bytes = share_encode(r);
-    shareExportFailed = 0;
-    share_say("Exported to " + path);
+    share_say("Exporting to " + path);
     platform_run_off_frame([path, bytes]() {
-        std::string why;
-        if (platform_write_file(path, bytes.data(), bytes.size(), &why)) {
+        // A file the player takes away is never written through a link.
+        std::string why, outcome = "Exported to " + path;
+        bool written = platform_write_own_file(path, bytes.data(), bytes.size(), &why);
+        if (written) {
             std::fprintf(stderr, "zorvane: race exported to %s\n", path.c_str());
             platform_offer_file(path, SHARE_LINK_KEY + share_base64url(bytes));
-            return;
+        } else {
+            outcome = "Not exported: " + why;
+            std::fprintf(stderr, "zorvane: could not export the race: %s\n", why.c_str());
         }
-        shareExportFailed = 1;
-        std::fprintf(stderr, "zorvane: could not export the race to %s: %s\n", path.c_str(),
-                     why.c_str());
+        std::lock_guard<std::mutex> hold(shareExportMutex);
+        shareExportOutcome = outcome;
+        shareExportWritten = written;
     });
     return true;
+}
+
+void share_take_export()
+{
+    std::string outcome;
+    {
+        std::lock_guard<std::mutex> hold(shareExportMutex);
+        outcome.swap(shareExportOutcome);
+        share.exportWritten = shareExportWritten;
+    }
+    if (outcome.empty())
+        return;
+    share_say(outcome);
+    share.exportsDone++;
 }
 
 // ---- Import -------------------------------------------------------------------
@@ -588,15 +636,30 @@ static std::string share_player_course_name(const std::string& name)
     return courses_name_ok(n) ? n : "Sent course";
 }
 
+// The course's text as the game writes it, each value exact: a line the sender's
+// text had short or damaged is kept as it was raced, and the list takes it.
+static std::string share_clean_course_text(const std::string& text)
+{
+    Stage saved = stage;
+    stage_parse(text.c_str(), text.size(), nullptr);
+    std::string clean = share_course_text();
+    stage = std::move(saved);
+    return clean;
+}
+
 bool share_keep_course(const SharedRace& r, uint64_t digest)
 {
     std::string why;
     int index = courses_find_by_digest(digest);
     if (index < 0) {
         std::string name = share_player_course_name(r.courseName);
-        index = courses_add_player(name, r.courseText, &why);
-        if (index < 0)
-            index = courses_add_player(courses_free_name(name), r.courseText, &why);
+        std::string text = share_clean_course_text(r.courseText);
+        bool taken = false;
+        index = courses_add_player(name, text, &why, &taken);
+        // Only a name taken gives way to a numbered one; any other failure is
+        // said under the course's own name.
+        if (index < 0 && taken)
+            index = courses_add_player(courses_free_name(name), text, &why);
     }
     if (index >= 0 && courses_select(index, &why))
         return true;
@@ -728,7 +791,5 @@ const char* share_notice_now()
 {
     if (share.notice.empty() || int32_t(platform_ticks() - share.noticeUntil) > 0)
         return nullptr;
-    if (shareExportFailed)
-        return "The race could not be exported";
     return share.notice.c_str();
 }

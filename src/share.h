@@ -42,6 +42,8 @@ enum ShareFault {
     SHARE_NOT_BASE64, // a link with characters outside base64url
     SHARE_UNREADABLE, // the file cannot be read
     SHARE_OLDER,      // made by an older version, whose maths its replay no longer matches
+    SHARE_TOO_COSTLY, // a course of more points than SHARE_COURSE_MAX_POINTS, or too many
+                      // for its tape's length (SHARE_REPLAY_MAX_STEPS)
 };
 
 // What the replay of a race gave.
@@ -61,6 +63,8 @@ struct ShareState {
     int32_t ghostShown;   // 1 while its ghost is drawn
     std::string notice;   // the last export's path or a refusal, for the screen
     uint32_t noticeUntil; // ms of platform_ticks until which it shows
+    int32_t exportsDone;  // exports whose outcome is in notice, counted
+    int32_t exportWritten; // 1 when that outcome is a file written
 };
 extern ShareState share;
 
@@ -70,6 +74,12 @@ constexpr uint32_t SHARE_MAGIC = 0x4152565a; // "ZVRA" little-endian
 constexpr uint32_t SHARE_FILE_VERSION = 2;
 constexpr size_t SHARE_NAME_MAX = 48;               // bytes of a name
 constexpr size_t SHARE_COURSE_MAX_BYTES = 64 << 10; // of course text: replays stay quick
+// A replay's cost is its updates times its course's points (each update finds the
+// machine's segment along them). An export's course fits SHARE_COURSE_MAX_BYTES
+// in under 2,000 lines of points; a race of over 4 minutes (16,384 updates) on a
+// course of 2,048 points is the longest one a receiver replays, about a second.
+constexpr size_t SHARE_COURSE_MAX_POINTS = 2048;          // lines of a race file's course
+constexpr uint64_t SHARE_REPLAY_MAX_STEPS = 2048 * 16384; // its points times its updates
 constexpr size_t SHARE_HEADER_BYTES = 16;           // magic, version, raw and packed lengths
 constexpr size_t SHARE_MAX_RAW_BYTES =              // times, names, course, tape
     4 * (1 + SHARE_LAPS) + 2 * (1 + SHARE_NAME_MAX) + 4 + SHARE_COURSE_MAX_BYTES + 4 +
@@ -143,7 +153,8 @@ bool share_course_to_send(int index, SharedRace* out, bool* older = nullptr);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
 // Writes the race into the download folder (platform_download_dir), off the
-// frame; the path, or why it failed, goes to stderr and to share.notice.
+// frame, never through a link; "Exporting to <path>" goes to share.notice at
+// once, and the outcome to stderr and, by share_take_export, to share.notice.
 void share_export();
 // The same for the best race of listed course index ("No race of this course to
 // send" when there is none); false when nothing is written.
@@ -151,6 +162,10 @@ bool share_export_course(int index);
 // Writes r so, and offers it to take away where the platform does (the
 // browser's page, with its link); false when there is no folder.
 bool share_export_race(const SharedRace& r);
+// Once an export's file is written or has failed (called each frame): its
+// outcome, "Exported to <path>" or "Not exported: <reason>", becomes the notice
+// and exportsDone counts it.
+void share_take_export();
 
 // ---- Import -------------------------------------------------------------------
 // Reads, decodes and checks a race file; the fault, with nothing changed, else

@@ -22,6 +22,8 @@
 #include <emscripten.h>
 #endif
 
+#include <cstdlib>
+
 ShellState shell;
 
 static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Ghost on" shows
@@ -58,6 +60,17 @@ static void shell_say(const char* notice)
     shell.noticeUntil = platform_ticks() + NOTICE_MS;
 }
 
+// The race's music runs from the start signal to the finish: one that missed the
+// signal (a muted start, music not yet fetched) comes in from its beginning.
+static void shell_music_from_start()
+{
+    if (gameMode != GAME_MODE_RACE || race.clock < 0 || race.finished)
+        return;
+    sound_play_music(music);
+    if (shell.paused)
+        sound_pause(true);
+}
+
 void shell_toggle_mute()
 {
     // A muted start counts as silent: M then brings the sound in.
@@ -66,13 +79,9 @@ void shell_toggle_mute()
     sound_set_silent(shell.silent);
     // With no device M changes nothing that could be heard.
     shell_say(!soundMixer.open ? "No sound device" : shell.silent ? "Sound off" : "Sound on");
-    // The muted start left out the race's music, which runs from the start signal
-    // to the finish: it comes in now, from its beginning.
-    if (startedMuted && gameMode == GAME_MODE_RACE && race.clock >= 0 && !race.finished) {
-        sound_play_music(music);
-        if (shell.paused)
-            sound_pause(true);
-    }
+    // The muted start left out the race's music: it comes in now.
+    if (startedMuted)
+        shell_music_from_start();
 }
 
 void shell_toggle_ghost()
@@ -262,6 +271,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_world_sending(int agreed)
 extern "C" EMSCRIPTEN_KEEPALIVE double shell_web_race_max_bytes()
 {
     return double(SHARE_MAX_BYTES);
+}
+
+// The music, which the page fetches after the start: size bytes at bytes, from
+// malloc, kept from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_music(char* bytes, size_t size)
+{
+    if (music) {
+        std::free(bytes);
+        return;
+    }
+    music = music_load_bytes(bytes, size);
+    shell_music_from_start();
 }
 
 // The key table for the page's start screen: a row per line, its four cells

@@ -25,6 +25,8 @@
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -540,6 +542,34 @@ TEST(Letterbox, LargestCentredFourByThree)
         EXPECT_EQ(v.width, c.want.width) << c.w << "x" << c.h;
         EXPECT_EQ(v.height, c.want.height) << c.w << "x" << c.h;
     }
+}
+
+// The README's layout names every module of src/ and of src/core/ (a header
+// each), and the folders of the rest.
+TEST(Readme, TheLayoutNamesEveryModule)
+{
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream readme(std::string(source) + "/README.md");
+    std::string line, layout;
+    while (std::getline(readme, line) && line != "## Layout") {
+    }
+    while (std::getline(readme, line) && line.rfind("## ", 0) != 0)
+        layout += line + "\n";
+    ASSERT_FALSE(layout.empty());
+    std::vector<std::string> names = {"render/", "assets/", "core/"};
+    for (const char* folder : {"/src", "/src/core"}) {
+        DIR* dir = opendir((std::string(source) + folder).c_str());
+        ASSERT_NE(dir, nullptr) << folder;
+        while (const dirent* e = readdir(dir)) {
+            std::string file = e->d_name;
+            if (file.size() > 2 && file.compare(file.size() - 2, 2, ".h") == 0)
+                names.push_back(file.substr(0, file.size() - 2));
+        }
+        closedir(dir);
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(layout.find("`" + name + "`"), std::string::npos) << name << " is not named";
 }
 
 // The README's key table and the one F1 shows are one table, keys.h's.

@@ -39,7 +39,8 @@ static const float MESSAGE_Y = -0.62f;
 static const float HIDDEN_LEFT = -0.5f; // right of the title
 static const float HELP_Y = -0.86f;
 static const float HELP_SIZE = 0.032f;
-static const size_t MESSAGE_GLYPHS = 60; // across the picture at LINE_SIZE
+static const size_t MESSAGE_GLYPHS = COURSE_LIST_MESSAGE_GLYPHS; // across at LINE_SIZE
+static const float MESSAGE_LINE = 0.07f;
 static const int TEXT_SIZE = 96;
 
 static const float WHITE[4] = {1, 1, 1, 1};
@@ -178,12 +179,17 @@ static void list_panel()
 
 static void list_footer()
 {
-    if (courseList.renaming)
+    float y = MESSAGE_Y;
+    if (courseList.renaming) {
         list_text(LINE_SIZE, LEFT, MESSAGE_Y,
                   course_list_fit("New name: " + courseList.name + "_", MESSAGE_GLYPHS), WHITE);
-    else if (!courseList.message.empty())
-        list_text(LINE_SIZE, LEFT, MESSAGE_Y, course_list_fit(courseList.message, MESSAGE_GLYPHS),
-                  courseList.messageDone ? DONE : WARN);
+    } else {
+        // A reason is said whole, over two lines where it needs them.
+        for (const std::string& line : course_list_message_lines()) {
+            list_text(LINE_SIZE, LEFT, y, line, courseList.messageDone ? DONE : WARN);
+            y -= MESSAGE_LINE;
+        }
+    }
     list_text(HELP_SIZE, LEFT, HELP_Y, course_list_help(), DIM);
 }
 
