@@ -465,6 +465,9 @@ static void editor_dump()
         editor_say("Dumped...");
     else
         editor_say_text("Dumped: " + editor_lower_first(course_fault_text(fault)));
+    // Where the check found the fault, while its message shows.
+    editor.faultPoints[0] = fault.kind == COURSE_GOOD ? -1 : fault.point;
+    editor.faultPoints[1] = fault.kind == COURSE_GOOD ? -1 : fault.other;
     editor_play(soundCountgo);
 }
 
@@ -521,6 +524,7 @@ static void editor_tick_message(float dt)
     editor.messageTime -= dt;
     if (editor.messageTime < 0) {
         editor.message = nullptr;
+        editor.faultPoints[0] = editor.faultPoints[1] = -1;
     }
 }
 
@@ -610,6 +614,7 @@ void editor_enter()
     gameMode = GAME_MODE_EDITOR;
     editor.point = 0;
     editor.message = nullptr;
+    editor.faultPoints[0] = editor.faultPoints[1] = -1;
     editor.dragging = 0;
     mouse_take_edges();
     // A key still down from before is no press here.

@@ -67,6 +67,8 @@ struct EditorState {
     float messageTime;   // s the message has left
     int dragging;        // 1 while the left button moves the selected point
     int settling;        // 1 after an undo or redo until the arrows come to rest: no move
+    int faultPoints[2];  // the points Dump's course check named, -1 for none; marked
+                         // and the points numbered while its message shows
     float dragX, dragZ;  // world x, z under the pointer where the drag last was
     float panFromX;      // picture units of the pointer where the right drag last was
     float panFromY;

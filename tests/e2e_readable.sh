@@ -108,6 +108,7 @@ rm -rf "$XDG_DATA_HOME/zorvane" "$XDG_CONFIG_HOME/zorvane"
 e2e_start "$GAME"
 into_list space
 defaults=$(help_line)
+e2e_key Tab # the list closes, Escape then quits
 quit
 mkdir -p "$XDG_CONFIG_HOME/zorvane"
 printf 'accelerate = key up\nbrake = key down\nup = key w\ndown = key s\n' \
@@ -131,7 +132,7 @@ cp "$SOURCE/scripts/play.sh" "$TREE/scripts/"
 cp "$SOURCE/.gitignore" "$SHIPPED" "$TREE/" && mv "$TREE/stg1.txt" "$TREE/data/"
 git -C "$TREE" init -q && git -C "$TREE" add -A &&
     git -C "$TREE" -c user.name=t -c user.email=t@t commit -qm tree || e2e_fail "no scratch repository"
-rm -rf "$XDG_DATA_HOME/zorvane"
+rm -rf "$XDG_DATA_HOME/zorvane" "$XDG_CONFIG_HOME/zorvane" # the first course, as a newcomer's
 e2e_start env ZORVANE_GAME="$GAME" "$TREE/scripts/play.sh"
 open_editor
 e2e_key Right 30

@@ -7,6 +7,7 @@
 #include "core/race.h"
 #include "core/records.h"
 #include "core/times.h"
+#include "prefs.h"
 #include "render/machine.h"
 #include "render/pace_view.h"
 #include "render/world_view.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static const int FONT_GRID = 16;                   // glyph cells per row and per column
 static const int HUD_TEXT_SIZE = 256;              // bytes of every formatted HUD text
@@ -30,6 +32,7 @@ static const int RETRY_BLINK_PERIOD = 20;          // updates
 static const int RETRY_BLINK_HIDDEN = 10;          // shown while frameIndex mod period exceeds this
 static const float START_FADE_UNTIL = -3.5f;       // s of race clock
 static const float SMALL_TEXT = 0.1f * 0.6666667f; // glyph side of the lap times
+static const float CLEAR_UNIT_GAP = 0.02f;         // device units between the speed and km/h
 static const float UNDER_BANNER_LEFT = -0.35f;     // device units: the laps-to-go banner's left
 
 static const float OUTLINE_OPACITY = 0.85f; // of the dark outline of the game's own texts
@@ -205,6 +208,18 @@ void hud_versus_text(char* out, size_t size, float delta, const char* against)
     std::snprintf(out, size, "%s vs %s", sign, against);
 }
 
+// A text item of the race's own (the countdown, the speed, the times): as
+// specified, or outlined with hud = clear.
+static void hud_item(float k, float tx, float ty, const char* text)
+{
+    if (!prefs.hudClear) {
+        hud_text(k, tx, ty, text);
+        return;
+    }
+    const float white[4] = {1, 1, 1, 1};
+    hud_text_clear(k, k * tx, k * ty, text, white);
+}
+
 void hud_text(float k, float tx, float ty, const char* text)
 {
     glPushMatrix();
@@ -303,9 +318,9 @@ static void hud_countdown()
     if (!hud_countdown_text(text, sizeof text, race.clock))
         return;
     if (race.clock < 0)
-        hud_text(0.2f, -0.5f, 0.5f, text);
+        hud_item(0.2f, -0.5f, 0.5f, text);
     else
-        hud_text(0.2f, -1, -0.5f, text);
+        hud_item(0.2f, -1, -0.5f, text);
 }
 
 static void hud_laps_to_go()
@@ -314,13 +329,21 @@ static void hud_laps_to_go()
         return;
     char text[HUD_TEXT_SIZE];
     std::snprintf(text, sizeof text, "%d laps to go!", race.lapCount - race.lap + 1);
-    hud_text(0.1f, -3.5f, 0.5f, text);
+    hud_item(0.1f, -3.5f, 0.5f, text);
 }
 
 static void hud_speed()
 {
     char text[HUD_TEXT_SIZE];
     hud_speed_text(text, sizeof text, race.speed);
+    if (prefs.hudClear) {
+        // The unit as large as the lap times, after the number.
+        const float white[4] = {1, 1, 1, 1};
+        hud_text_clear(0.1f, 0.5f, -0.9f, text, white);
+        float unitX = 0.5f + text_width(text, 0.1f) + CLEAR_UNIT_GAP;
+        hud_text_clear(SMALL_TEXT, unitX, -0.9f, "km/h", white);
+        return;
+    }
     glPushMatrix();
     glScalef(0.1f, 0.1f, 1);
     glTranslatef(5, -9, 0);
@@ -332,8 +355,25 @@ static void hud_speed()
 }
 
 // The race time, and under it at two-thirds size the laps completed so far.
+static void hud_times_clear()
+{
+    const float white[4] = {1, 1, 1, 1};
+    std::string time = times_text_of(hud_shown_time(race));
+    hud_text_clear(0.1f, 0.4f, 0.8f, time.c_str(), white);
+    int listed = hud_listed_laps(race);
+    for (int i = 0; i < listed; i++) {
+        std::string lap = times_text_of(race.lapTimes[i]);
+        hud_text_clear(SMALL_TEXT, 0.4f + 2 * SMALL_TEXT, 0.8f - SMALL_TEXT * float(i + 1),
+                       lap.c_str(), white);
+    }
+}
+
 static void hud_times()
 {
+    if (prefs.hudClear) {
+        hud_times_clear();
+        return;
+    }
     glPushMatrix();
     glScalef(0.1f, 0.1f, 1);
     glTranslatef(4, 8, 0);
@@ -419,6 +459,18 @@ bool hud_scene_hidden()
     return race.sinceFinish > FINISH_FADE_FROM && hud_finish_fade() == 1.0f;
 }
 
+// "Press Accel to retry": with hud = clear larger, outlined and centred.
+static void hud_retry_prompt()
+{
+    const char* text = "Press Accel to retry";
+    if (!prefs.hudClear) {
+        hud_text(0.05f, -6, 0, text);
+        return;
+    }
+    const float white[4] = {1, 1, 1, 1};
+    hud_text_clear(TEXT_READABLE, -0.5f * text_width(text, TEXT_READABLE), 0, text, white);
+}
+
 void hud_draw()
 {
     if (hud_scene_hidden()) {
@@ -437,7 +489,7 @@ void hud_draw()
     }
     if (race.sinceFinish > RETRY_PROMPT_FROM &&
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
-        hud_text(0.05f, -6, 0, "Press Accel to retry");
+        hud_retry_prompt();
     world_view_finish();
     hud_times();
     pace_view_draw_records();

@@ -454,6 +454,21 @@ static bool scene_editor_offer_800x600()
     return scene_editor_offer_at(800, 600);
 }
 
+// The same moments with hud = clear: the race's own texts outlined, the small
+// ones larger.
+template <bool (*Scene)()> static bool with_clear_hud()
+{
+    prefs.hudClear = 1;
+    bool drawn = Scene();
+    prefs.hudClear = 0;
+    return drawn;
+}
+
+static bool scene_countdown_800x600()
+{
+    return redrawn_at(scene_countdown(), 800, 600);
+}
+
 const PictureScene PICTURE_SCENES[] = {
     {"race-countdown.png", true, scene_countdown, 640, 480},
     {"race-sparks.png", true, scene_sparks, 640, 480},
@@ -480,6 +495,10 @@ const PictureScene PICTURE_SCENES[] = {
     {"intro-refused-800x600.png", false, scene_intro_refused_800x600, 800, 600},
     {"editor-offer.png", false, scene_editor_offer, 640, 480},
     {"editor-offer-800x600.png", false, scene_editor_offer_800x600, 800, 600},
+    {"clear-race-countdown.png", false, with_clear_hud<scene_countdown>, 640, 480},
+    {"clear-race-countdown-800x600.png", false, with_clear_hud<scene_countdown_800x600>, 800, 600},
+    {"clear-race-finish-black.png", false, with_clear_hud<scene_finish_black>, 640, 480},
+    {"clear-race-split.png", false, with_clear_hud<scene_split>, 640, 480},
 };
 const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
 
