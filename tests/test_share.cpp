@@ -804,6 +804,8 @@ TEST_F(Share, ASentCourseIsKeptAsRacedOrSaidUnderItsOwnName)
         EXPECT_TRUE(courses.list[kept].damage.empty()) << courses.list[kept].damage;
         EXPECT_EQ(said.find("not kept"), std::string::npos) << said;
     }
+}
+
 // A best race raced by an older version of the game may replay to another time
 // now: neither E nor the list sends it, and both say why.
 TEST_F(Share, ABestRaceThatNoLongerReplaysToItsTimeIsNotSent)
