@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -175,7 +176,11 @@ void BM_FinishToPlace(benchmark::State& state)
         while (!world_net_take(&a))
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         std::string place;
-        placed += world_read_place(a.body, &place) ? 1 : 0;
+        bool ok = world_read_place(a.body, &place);
+        placed += ok ? 1 : 0;
+        if (!ok && placed == 0 && n == 1)
+            std::fprintf(stderr, "bench_world: HTTP %ld: %s\n", a.status,
+                         a.status ? world_read_error(a.body).c_str() : a.error.c_str());
     }
     state.counters["placed"] = double(placed);
     world_net_stop();

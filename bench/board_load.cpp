@@ -33,30 +33,12 @@
 
 using Clock = std::chrono::steady_clock;
 
-static std::string bench_read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One race on each shipped course, by the race tests' scripted driver.
 static std::vector<std::string> bench_races(const std::string& source)
 {
     std::vector<std::string> out;
-    std::istringstream lines(bench_read(source + "/data/courses.txt"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string file, name;
-        float t[3];
-        words >> file >> t[0] >> t[1] >> t[2];
-        std::getline(words >> std::ws, name);
-        std::string race =
-            race_maker_file(bench_read(source + "/data/" + file), name, "Load", DriverStyle{25, 4});
+    for (const ShippedCourse& c : race_maker_shipped(source)) {
+        std::string race = race_maker_file(c.text, c.name, "Load", DriverStyle{25, 4});
         if (!race.empty())
             out.push_back(race);
     }

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every figure of the frame-cost table, as ratios to the renderer's floors, from
-# interleaved runs: each round runs, for each build folder in turn, the race, the
-# black finish screen and their floors in the same window and pacing, and the
+# interleaved runs: each round runs, for each build folder in turn, the race along
+# the centre line, the race scraping a wall, the black finish screen, the editor,
+# the list of courses and their floors in the same window and pacing, and the
 # off-screen frame benchmark; then min, median and max over the rounds.
 #   bench/floors.sh [-r ROUNDS] [-s SECONDS] [BUILD_DIR...]   (default: 5, 10, build)
 # Runs itself under Xvfb when there is no display.
@@ -56,10 +57,15 @@ for round in $(seq "$rounds"); do
         read -r quad _ _ < <(paced "$build" quad)
         read -r black _ _ < <(paced "$build" black)
         read -r clear _ _ < <(paced "$build" clear)
+        read -r scrape _ _ < <(paced "$build" scrape)
+        read -r editor _ _ < <(paced "$build" editor)
+        read -r list _ _ < <(paced "$build" list)
         read -r frame floor long < <(offscreen "$build")
         read -r game empty < <(startup "$build")
-        echo "$build $race $quad $black $clear $mean $p99 $frame $floor $long $game $empty" >>"$results"
-        echo "round $round, $build: racing $race%, quad floor $quad%, black $black%," \
+        echo "$build $race $quad $black $clear $mean $p99 $frame $floor $long $game $empty" \
+            "$scrape $editor $list" >>"$results"
+        echo "round $round, $build: racing $race%, scraping $scrape%, editor $editor%," \
+            "list $list%, quad floor $quad%, black $black%," \
             "clear floor $clear%, period $mean ms (p99 $p99), frame $frame ms," \
             "floor $floor ms, 10,000 points $long ms, start-up $game ms, empty window $empty ms" >&2
     done
@@ -70,7 +76,8 @@ for build in "$@"; do
     awk -v b="$build" '$1 == b {
             n++; r1[n] = $2 / $3; r2[n] = $4 / $5; mean[n] = $6; p99[n] = $7
             r3[n] = $8 / $9; long[n] = $10; race[n] = $2; black[n] = $4
-            if ($12 != "-") { game[n] = $11; empty[n] = $12; r4[n] = $11 / $12 } }
+            if ($12 != "-") { game[n] = $11; empty[n] = $12; r4[n] = $11 / $12 }
+            if ($13 != "") { r5[n] = $13 / $3; r6[n] = $14 / $3; r7[n] = $15 / $3 } }
         function sort(a, i, j, t) {
             for (i = 2; i <= n; i++)
                 for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }
@@ -80,7 +87,10 @@ for build in "$@"; do
             sort(a)
             printf "%-58s %7.2f %7.2f %7.2f   %s\n", label, a[1], a[int((n + 1) / 2)], a[n], goal }
         END {
+            row("processor share scraping a wall / paced one-quad floor", r5, "goal <= 1.25")
             row("processor share racing / paced one-quad floor", r1, "goal <= 1.25")
+            row("processor share in the editor / paced one-quad floor", r6, "")
+            row("processor share, list of courses / paced one-quad floor", r7, "")
             row("processor share, fully black / paced clear floor", r2, "goal <= 1.2")
             row("race frame / one-quad floor, processor time, off-screen", r3, "goal <= 1.0")
             row("frame period mean while racing, ms", mean, "goal 16.0 to 16.2")

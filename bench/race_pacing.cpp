@@ -3,9 +3,12 @@
 // a while; prints the frame period's mean and 99th percentile, the share of a
 // core used, and the peak resident memory. Run under X (or Xvfb):
 //   race_pacing [SECONDS [SCENE]]
-// SCENE is "race" (the default), "black" (the finish screen once fully black), or
-// a floor in the same window: "quad" (one full-screen textured quad with depth
-// test) or "clear" (clear and swap); the floors sleep to each frame's deadline.
+// SCENE is "race" (the default: along the centre line), "scrape" (the accelerator
+// held and no steering, the machine against a wall in sparks, as a newcomer
+// races), "black" (the finish screen once fully black), "editor", "list" (the list
+// of courses over the race), or a floor in the same window: "quad" (one
+// full-screen textured quad with depth test) or "clear" (clear and swap); the
+// floors sleep to each frame's deadline.
 // Also prints the resident memory after the first minute and at the end, for a
 // long soak. SCENE "startup" prints the milliseconds from main to the intro's
 // first frame on screen, and "empty" to the first cleared frame of an empty window
@@ -13,7 +16,11 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "core/race.h"
+#include "core/stage.h"
+#include "course_list.h"
 #include "display.h"
+#include "editor.h"
 #include "floor.h"
 #include "input.h"
 #include "platform.h"
@@ -48,6 +55,13 @@ static void drive(size_t frame)
     keys[SDLK_SPACE] = frame % 300 != 0;
     keys[SDLK_LEFT] = error > deadband;
     keys[SDLK_RIGHT] = error < -deadband;
+}
+
+// The accelerator held, nothing else: into the first wall and along it.
+static void scrape(size_t)
+{
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_SPACE] = 1;
 }
 
 // Races unpaced and undrawn to the finish, then on until the fade leaves nothing
@@ -163,7 +177,11 @@ int main(int argc, char** argv)
     const char* scene = argc > 2 ? argv[2] : "race";
     if (std::strcmp(scene, "startup") == 0 || std::strcmp(scene, "empty") == 0)
         return startup(std::strcmp(scene, "empty") == 0);
-    bool racing = std::strcmp(scene, "race") == 0 || std::strcmp(scene, "black") == 0;
+    void (*driver)(size_t) = std::strcmp(scene, "race") == 0     ? drive
+                             : std::strcmp(scene, "scrape") == 0 ? scrape
+                                                                 : nullptr;
+    bool racing = driver || std::strcmp(scene, "black") == 0 || std::strcmp(scene, "editor") == 0 ||
+                  std::strcmp(scene, "list") == 0;
     void (*floorFrame)() = std::strcmp(scene, "quad") == 0    ? floor_quad
                            : std::strcmp(scene, "clear") == 0 ? floor_clear
                                                               : nullptr;
@@ -178,6 +196,10 @@ int main(int argc, char** argv)
     race_enter();
     if (std::strcmp(scene, "black") == 0)
         race_to_black();
+    if (std::strcmp(scene, "editor") == 0)
+        editor_enter();
+    if (std::strcmp(scene, "list") == 0)
+        course_list_open();
 
     std::vector<Uint32> starts;
     double residentAfterMinute = 0;
@@ -195,8 +217,8 @@ int main(int argc, char** argv)
             starts.push_back(start);
             floor_wait(precise);
         } else {
-            if (std::strcmp(scene, "race") == 0)
-                drive(starts.size());
+            if (driver)
+                driver(starts.size());
             app_frame_step();
             starts.push_back(start);
             app_wait_frame(start);

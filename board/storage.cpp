@@ -89,6 +89,15 @@ struct DbConn {
     bool prepared[QUERY_COUNT] = {};            // PostgreSQL: prepared on first use
 };
 
+// A race waiting to be stored with the others of its batch.
+struct PendingAdd {
+    const StoredRace* race;
+    int64_t id = 0;
+    StoreResult result = STORE_FAILED;
+    std::string why;
+    bool done = false;
+};
+
 struct Storage {
     int engine;
     std::string where;
@@ -96,6 +105,12 @@ struct Storage {
     std::condition_variable freed;
     std::vector<DbConn*> idle;
     int open = 0; // connections made and not closed
+    // Races to store: one writer at a time commits all that wait, so a batch
+    // costs one flush to disk instead of one each.
+    std::mutex addLock;
+    std::condition_variable added;
+    std::vector<PendingAdd*> pending;
+    bool writing = false;
 };
 
 // One value of a query: a number, a text or bytes.
@@ -443,22 +458,62 @@ static StoreResult storage_add_in(DbConn* c, const StoredRace& r, int64_t* id, s
     return STORE_SAME;
 }
 
-StoreResult storage_add(Storage* s, const StoredRace& race, int64_t* id, std::string* why)
+// One transaction for the batch; each race behind a savepoint of its own, so a
+// race the database refuses takes only itself back.
+static void storage_add_batch(Storage* s, const std::vector<PendingAdd*>& batch)
 {
     DbConn* c = storage_take(s);
-    if (!c)
-        return *why = "the database cannot be reached", STORE_FAILED;
-    StoreResult result = STORE_FAILED;
-    if (db_exec(c, storage_begin(c->engine), why)) {
-        result = storage_add_in(c, race, id, why);
+    std::string why = "the database cannot be reached";
+    bool begun = c && db_exec(c, storage_begin(c->engine), &why);
+    for (PendingAdd* p : batch) {
+        if (!begun) {
+            p->why = why;
+            continue;
+        }
         std::string ignored;
-        if (result == STORE_FAILED)
-            db_exec(c, "ROLLBACK", &ignored);
-        else if (!db_exec(c, "COMMIT", why))
-            result = STORE_FAILED;
+        if (!db_exec(c, "SAVEPOINT one_race", &p->why))
+            continue;
+        p->result = storage_add_in(c, *p->race, &p->id, &p->why);
+        db_exec(c, p->result == STORE_FAILED ? "ROLLBACK TO one_race" : "RELEASE one_race",
+                &ignored);
+    }
+    if (begun && !db_exec(c, "COMMIT", &why)) {
+        std::string ignored;
+        db_exec(c, "ROLLBACK", &ignored);
+        for (PendingAdd* p : batch) {
+            p->result = STORE_FAILED;
+            p->why = why;
+        }
     }
     storage_give(s, c);
-    return result;
+}
+
+StoreResult storage_add(Storage* s, const StoredRace& race, int64_t* id, std::string* why)
+{
+    PendingAdd me;
+    me.race = &race;
+    std::unique_lock<std::mutex> hold(s->addLock);
+    s->pending.push_back(&me);
+    while (!me.done) {
+        if (s->writing) {
+            s->added.wait(hold);
+            continue;
+        }
+        // This caller writes what waits, its own race among them.
+        std::vector<PendingAdd*> batch;
+        batch.swap(s->pending);
+        s->writing = true;
+        hold.unlock();
+        storage_add_batch(s, batch);
+        hold.lock();
+        for (PendingAdd* p : batch)
+            p->done = true;
+        s->writing = false;
+        s->added.notify_all();
+    }
+    *id = me.id;
+    *why = me.why;
+    return me.result;
 }
 
 bool storage_unlist(Storage* s, int64_t id)

@@ -22,12 +22,12 @@ cmake --build build-fuzz -j"$(nproc)"
 . scripts/build-options.sh
 # shellcheck disable=SC2086
 cmake -S . -B build $TEST_OPTIONS >/dev/null
-cmake --build build -j"$(nproc)" --target test_records test_input test_stage
+cmake --build build -j"$(nproc)" --target test_records test_input test_stage test_share
 SEEDS="$(pwd)/build-fuzz/seeds"
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 rm -rf "$SEEDS"
-for test in test_records test_input test_stage; do
+for test in test_records test_input test_stage test_share; do
     (cd build/tests && HOME="$SCRATCH" ZORVANE_FUZZ_SEEDS="$SEEDS" SDL_AUDIODRIVER=dummy \
         "./$test" >"$SCRATCH/$test.log" 2>&1) || { echo "fuzz: $test failed"; exit 1; }
 done

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game for the browser and puts the files to publish, and nothing else,
 # in build-web/site/: index.html, zorvane.js, zorvane.wasm, the data archive
-# zorvane.zip, favicon.png, preview.png and .gz copies for servers that send those.
+# zorvane.zip, the music (music.ogg, fetched after the start), favicon.png,
+# preview.png and .gz copies for servers that send those.
 # Installs Debian's emscripten when missing (not a browser: the test installs
 # one), builds zlib, minizip and libpng for the browser from Debian's own sources,
 # signatures checked, once (build-web/deps), then the game. Play it with:
@@ -18,6 +19,9 @@ JOBS=$(nproc)
 # The emscripten the build is made for (Debian 12's): others differ in the SDL and
 # GL emulation the game's browser fixes rely on.
 EMSCRIPTEN_WANTED=3.1.6
+# The address the page is published at, ending in "/": the link preview's page and
+# picture. Whoever publishes the page sets it; the default only holds the place.
+PAGE_URL=${ZORVANE_PAGE_URL:-https://example.org/zorvane/play/}
 
 # A deb-src line for the mirror, suite and keyring the machine's apt already uses:
 # apt checks the sources' signatures against that keyring as for any package.
@@ -101,9 +105,12 @@ check_emscripten() {
 publish() {
     rm -rf "$SITE.new"
     mkdir -p "$SITE.new"
-    cp -p "$OUT/zorvane.html" "$SITE.new/index.html"
+    # The link preview's addresses are absolute: where the page is published.
+    sed "s|@PAGE_URL@|$PAGE_URL|g" "$OUT/zorvane.html" >"$SITE.new/index.html"
+    touch -r "$OUT/zorvane.html" "$SITE.new/index.html"
     cp -p "$OUT/zorvane.js" "$OUT/zorvane.wasm" "$SITE.new/"
-    cp -p "$OUT/data.zip" "$SITE.new/zorvane.zip"
+    cp -p "$OUT/page.zip" "$SITE.new/zorvane.zip"
+    cp -p "$OUT/music.ogg" "$SITE.new/music.ogg"
     cp -p "$ROOT/dist/icons/zorvane-48.png" "$SITE.new/favicon.png"
     cp -p "$ROOT/docs/race-ghost.png" "$SITE.new/preview.png"
     for f in index.html zorvane.js zorvane.wasm; do

@@ -125,6 +125,8 @@ static void app_open_audio()
     sound_set_muted(settings.mute);
 }
 
+static const Uint32 REFUSAL_SHOWN_MS = 17000; // the intro's length
+
 void app_init(bool raceFirst)
 {
     // Without an X display SDL 1.2 would fall back to a text-mode driver that has
@@ -143,10 +145,16 @@ void app_init(bool raceFirst)
     // --board, else the one prefs.conf names; none, and nothing leaves the machine.
     world_start(settings.board.empty() ? prefs.board : settings.board);
     // A race sent by someone is what the player asked for: no intro before it.
-    if (raceFirst)
+    if (raceFirst) {
         app_change_mode(MODE_CHANGE_NEW_COURSE);
-    else
+    } else {
         intro_enter();
+        // A race file refused at start is said over the whole intro: a player
+        // who double-clicked it sees why no race came. Its time is counted
+        // from here: the ticks before the window opened are another clock's.
+        if (!share.notice.empty())
+            share.noticeUntil = platform_ticks() + REFUSAL_SHOWN_MS;
+    }
     app_open_report();
 }
 
@@ -200,9 +208,10 @@ void app_report_frame()
 }
 
 // A race handed over while the game runs, or fetched from the world board, is
-// raced at once, from its countdown.
+// raced at once, from its countdown; an export's outcome is said once it is known.
 static void app_take_import()
 {
+    share_take_export();
     if (shell_take_import() || world_frame())
         app_change_mode(MODE_CHANGE_NEW_COURSE);
 }
@@ -230,7 +239,9 @@ static bool app_browser_frame()
                      race.lap,
                      0,
                      0,
-                     race.yaw};
+                     race.yaw,
+                     race.lapCount,
+                     race.finished ? race.totalTime : 0};
     float y;
     if (gameMode == GAME_MODE_RACE && race_course_ok())
         stage_world_pos(race.distance, race.lateral, 0, &report.x, &y, &report.z);
@@ -247,6 +258,7 @@ int app_start(bool raceFirst)
     platform_web_run(app_browser_frame);
 #endif
     app_main_loop();
+    editor_keep_edits_at_exit();
     prefs_save_if_changed();
     world_stop();
     platform_finish_off_frame(); // a save a finish began
@@ -264,7 +276,7 @@ static bool app_drain_events()
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
             reportPressed[event.key.keysym.sym] = true;
         // Escape closes the list of courses before it ends the game.
-        if (course_list_handle_event(event))
+        if (course_list_handle_event(event) || editor_handle_event(event))
             continue;
         if (event.type == SDL_KEYDOWN &&
             keys_action(event.key.keysym.sym, event.key.keysym.mod) == GAME_KEY_QUIT)
@@ -414,6 +426,7 @@ bool app_change_mode(ModeChange change)
     case MODE_CHANGE_EDIT_COURSE:
         // Another course: the undo steps were the last one's.
         stage_load_course();
+        editor_course_read(false);
         history_clear();
         editor_enter();
         return true;
@@ -422,6 +435,7 @@ bool app_change_mode(ModeChange change)
         return true;
     case MODE_CHANGE_NEW_COURSE:
         stage_load_course();
+        editor_course_read(false);
         break;
     default:
         break;

@@ -15,7 +15,14 @@
 #include <cstdio>
 #include <cstring>
 
-CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, {}, 0, 0};
+CourseListState courseList = {0, 0, 0, 0, "", 0, "", 0, 0, {}, 0, 0, -1};
+
+// A line under the list: something done (an export's path) or refused.
+static void course_list_say(const std::string& text, bool done)
+{
+    courseList.message = text;
+    courseList.messageDone = done;
+}
 
 static const char* const ELLIPSIS = "...";
 
@@ -107,7 +114,7 @@ static void course_list_finish_rename()
     SDL_EnableUNICODE(0);
     std::string why;
     if (!courses_rename(courseList.selected, courseList.name, &why)) {
-        courseList.message = "Not renamed: " + why;
+        course_list_say("Not renamed: " + why, false);
         return;
     }
     course_list_reread(courses.list[courseList.selected].member);
@@ -141,7 +148,7 @@ static void course_list_ask_delete()
         courseList.deleting = 0;
         std::string why;
         if (!courses_delete(courseList.selected, &why)) {
-            courseList.message = "Not deleted: " + why;
+            course_list_say("Not deleted: " + why, false);
             return;
         }
         courseList.message.clear();
@@ -149,15 +156,25 @@ static void course_list_ask_delete()
         return;
     }
     courseList.deleting = 1;
-    courseList.message = "Delete " + c.name + " and its records? Delete again to do so";
+    course_list_say("Delete " + c.name + " and its records? Delete again to do so", false);
 }
 
 // E sends the best race of the course chosen; the list says where it went, or
 // why not.
 static void course_list_export()
 {
-    share_export_course(courseList.selected);
-    courseList.message = share.notice;
+    bool started = share_export_course(courseList.selected);
+    course_list_say(share.notice, started);
+    courseList.exportsSeen = started ? share.exportsDone : -1;
+}
+
+// The export E asked for has its outcome: the list says it in place of "Exporting".
+static void course_list_follow_export()
+{
+    if (courseList.exportsSeen < 0 || share.exportsDone == courseList.exportsSeen)
+        return;
+    courseList.exportsSeen = -1;
+    course_list_say(share.notice, share.exportWritten);
 }
 
 bool course_list_handle_event(const SDL_Event& event)
@@ -262,7 +279,7 @@ static ModeChange course_list_choose(ModeChange change)
 {
     std::string why;
     if (!courses_select(courseList.selected, &why)) {
-        courseList.message = "Damaged: " + why;
+        course_list_say("Damaged: " + why, false);
         return MODE_CHANGE_NONE;
     }
     course_list_close();
@@ -292,6 +309,7 @@ ModeChange course_list_step()
     courseList.upHeld = up;
     courseList.downHeld = down;
     course_list_read_some();
+    course_list_follow_export();
     world_want_top(courses.list[courseList.selected].digest);
     if (controls.pressed[BIND_ACCEL])
         return course_list_choose(MODE_CHANGE_NEW_COURSE);
@@ -301,6 +319,35 @@ ModeChange course_list_step()
 }
 
 // ---- Texts --------------------------------------------------------------------
+
+std::vector<std::string> course_list_message_lines()
+{
+    std::vector<std::string> lines;
+    std::string rest = courseList.message;
+    while (!rest.empty() && lines.size() + 1 < COURSE_LIST_MESSAGE_LINES &&
+           rest.size() > COURSE_LIST_MESSAGE_GLYPHS) {
+        // The last space that lets the line fit; a word longer than a line is cut.
+        size_t cut = rest.rfind(' ', COURSE_LIST_MESSAGE_GLYPHS);
+        if (cut == std::string::npos || cut == 0)
+            cut = COURSE_LIST_MESSAGE_GLYPHS;
+        lines.push_back(rest.substr(0, cut));
+        size_t next = rest.find_first_not_of(' ', cut);
+        rest.erase(0, next == std::string::npos ? rest.size() : next);
+    }
+    if (!rest.empty())
+        lines.push_back(course_list_fit(rest, COURSE_LIST_MESSAGE_GLYPHS));
+    return lines;
+}
+
+std::string course_list_help()
+{
+    if (courseList.renaming)
+        return "Enter rename  Escape keep the name";
+    std::string world = world_on() ? "  W world's best" : "";
+    std::string help = "{up}/{down} choose  {accel} race" + world +
+                       "  {edit} edit  F2 rename  Delete  E export  Tab back";
+    return keys_text(help.c_str(), input_key_label);
+}
 
 std::string course_list_hidden_line()
 {

@@ -31,16 +31,20 @@ struct CourseListState {
     std::string name;     // the name being typed
     int32_t deleting;     // 1 after Delete, until the next key: Delete again deletes
     std::string message;  // what went wrong, or the question asked; "" for none
+    int32_t messageDone;  // 1 when the message tells of something done, not refused
     int32_t soundsPaused; // 1 when opening the list paused the race's sounds
     std::vector<CourseSummary> summaries; // by index into courses.list
     int32_t upHeld;                       // Up down at the last update: a press moves one row
     int32_t downHeld;                     // Down likewise
+    int32_t exportsSeen = 0; // share.exportsDone when E was pressed; -1 for no export asked
 };
 extern CourseListState courseList;
 
 constexpr int COURSE_LIST_ROWS = 6;             // rows in view at once
 constexpr int COURSE_LIST_READS_PER_UPDATE = 1; // records files read per update, at most
 constexpr int COURSE_LIST_PAD_BUTTON = 6;       // Back (Select) on most pads: opens and closes
+constexpr size_t COURSE_LIST_MESSAGE_GLYPHS = 60; // across the picture, a message's line
+constexpr size_t COURSE_LIST_MESSAGE_LINES = 2;
 
 // ---- Opening and closing ------------------------------------------------------
 // Opens the list on the course being raced, its sounds paused; in the intro
@@ -66,8 +70,14 @@ ModeChange course_list_step();
 // The summary of course index, read if it is not yet (the current course's
 // from the records in memory).
 const CourseSummary& course_list_summary(int index);
+// The help line under the list, in the keys controls.conf gave: "Up/Down choose
+// Space race ...", or the rename's while a name is typed.
+std::string course_list_help();
 // The line under the title when the player's folder holds more courses than the
 // list takes; "" when every one is listed.
 std::string course_list_hidden_line();
+// The message as the list draws it: at most COURSE_LIST_MESSAGE_LINES lines of
+// COURSE_LIST_MESSAGE_GLYPHS, broken between words; none for no message.
+std::vector<std::string> course_list_message_lines();
 // The text cut to at most glyphs glyphs, its end "..." when cut.
 std::string course_list_fit(const std::string& text, size_t glyphs);

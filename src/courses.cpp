@@ -5,8 +5,8 @@
 
 #include "assets/archive.h"
 #include "core/course_check.h"
-#include "platform.h"
 #include "core/race.h"
+#include "platform.h"
 #include "player_records.h"
 #include "stage_file.h"
 
@@ -312,7 +312,9 @@ static int courses_last_read()
     return courses_last_decode(text);
 }
 
-void courses_start(bool choose)
+static bool courses_choose(int index, std::string* why, bool announce);
+
+void courses_start(bool choose, bool announce)
 {
     courses.list.clear();
     courses.current = -1;
@@ -328,8 +330,8 @@ void courses_start(bool choose)
     int last = courses_last_read();
     if (last < 0 || !courses.list[last].damage.empty())
         last = adopted >= 0 ? adopted : 0;
-    if (!courses_select(last, nullptr))
-        courses_select(0, nullptr);
+    if (!courses_choose(last, nullptr, announce))
+        courses_choose(0, nullptr, announce);
 }
 
 void courses_remove_stale_temps()
@@ -349,6 +351,13 @@ int courses_find_by_digest(uint64_t digest)
         if (courses.list[i].digest == digest && courses.list[i].damage.empty())
             return int(i);
     return -1;
+}
+
+bool courses_text_by_digest(uint64_t digest, std::string* text)
+{
+    std::string why;
+    int index = courses_find_by_digest(digest);
+    return index >= 0 && courses_text(index, text, &why);
 }
 
 int courses_medal(int index, float raceTime)
@@ -407,7 +416,19 @@ bool courses_text(int index, std::string* text, std::string* why)
     return true;
 }
 
-bool courses_select(int index, std::string* why)
+void courses_announce()
+{
+    if (courses.current < 0)
+        return;
+    std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n",
+                 courses.list[courses.current].name.c_str(),
+                 !stageDumpPath.empty()   ? stageDumpPath.c_str()
+                 : courses.folder.empty() ? STAGE_NOWHERE
+                                          : "a new course of yours");
+}
+
+// Chooses the course; said on stderr when announce.
+static bool courses_choose(int index, std::string* why, bool announce)
 {
     if (index < 0 || index >= int(courses.list.size()))
         return courses_refuse(why, "no such course");
@@ -425,11 +446,14 @@ bool courses_select(int index, std::string* why)
     }
     courses.current = index;
     courses_remember(c);
-    std::fprintf(stderr, "zorvane: racing \"%s\"; Dump writes %s\n", c.name.c_str(),
-                 !stageDumpPath.empty()   ? stageDumpPath.c_str()
-                 : courses.folder.empty() ? STAGE_NOWHERE
-                                          : "a new course of yours");
+    if (announce)
+        courses_announce();
     return true;
+}
+
+bool courses_select(int index, std::string* why)
+{
+    return courses_choose(index, why, true);
 }
 
 // ---- The player's courses -----------------------------------------------------
@@ -461,15 +485,26 @@ static std::string courses_taken_text(const std::string& name)
     return "a course named \"" + name + "\" is there already";
 }
 
-int courses_add_player(const std::string& name, const std::string& text, std::string* why)
+static int courses_refuse_taken(const std::string& name, std::string* why, bool* taken)
 {
+    if (taken)
+        *taken = true;
+    courses_refuse(why, courses_taken_text(name));
+    return -1;
+}
+
+int courses_add_player(const std::string& name, const std::string& text, std::string* why,
+                       bool* taken)
+{
+    if (taken)
+        *taken = false;
     if (courses.folder.empty())
         return courses_refuse(why, std::string("it writes ") + STAGE_NOWHERE), -1;
     if (!courses_name_ok(name))
         return courses_refuse(why, "\"" + name + "\" cannot name a course"), -1;
     std::string path = courses_player_path(name);
     if (courses_find_name(name) >= 0 || courses_exists(path))
-        return courses_refuse(why, courses_taken_text(name)), -1;
+        return courses_refuse_taken(name, why, taken);
     Course c{name, COURSE_PLAYER, path, {0, 0, 0}, 0, "", {}};
     courses_examine(text, &c, nullptr);
     if (!c.damage.empty())
@@ -479,11 +514,11 @@ int courses_add_player(const std::string& name, const std::string& text, std::st
     // Another copy of the game may be saving a course of this name: under the
     // folder's lock the name is looked for again and the file written.
     int lock = platform_lock_folder(courses.folder);
-    bool taken = courses_on_disk(name);
-    bool written = !taken && platform_write_file(path, text.data(), text.size(), why);
+    bool there = courses_on_disk(name);
+    bool written = !there && platform_write_file(path, text.data(), text.size(), why);
     platform_unlock_folder(lock);
-    if (taken)
-        return courses_refuse(why, courses_taken_text(name)), -1;
+    if (there)
+        return courses_refuse_taken(name, why, taken);
     if (!written)
         return -1;
     courses.list.push_back(c);
@@ -571,8 +606,9 @@ bool courses_delete(int index, std::string* why)
     if (index < 0 || index >= int(courses.list.size()) || courses.list[index].kind != COURSE_PLAYER)
         return courses_refuse(why, "only a course of yours can be deleted");
     Course c = courses.list[index];
+    // The list has room for the file's name and the reason, not its folder.
     if (std::remove(c.member.c_str()) != 0 && errno != ENOENT)
-        return courses_refuse(why, c.member + ": " + std::strerror(errno));
+        return courses_refuse(why, c.name + COURSE_SUFFIX + ": " + std::strerror(errno));
     bool current = courses.current == index;
     courses.list.erase(courses.list.begin() + index);
     if (courses.current > index)

@@ -77,8 +77,10 @@ std::string courses_free_name(const std::string& name);
 // Lists the catalogue's courses (a bad catalogue ends the program, as a missing
 // asset does) and the player's folder: a file that cannot be raced is listed as
 // damaged, the reason on stderr. Then, unless a --course file is raced, chooses
-// the last course raced (or the first) and says so on stderr.
-void courses_start(bool choose);
+// the last course raced (or the first) and, when announce, says so on stderr.
+void courses_start(bool choose, bool announce = true);
+// "racing "<name>"; Dump writes ..." on stderr for the course chosen.
+void courses_announce();
 // Lists the player's folder again (the shipped courses stay): the first
 // COURSES_PLAYER_MAX by name, and how many more there are said on stderr.
 void courses_scan_player();
@@ -96,14 +98,19 @@ bool courses_select(int index, std::string* why);
 bool courses_text(int index, std::string* text, std::string* why);
 // The index of the course with this digest, -1 for none.
 int courses_find_by_digest(uint64_t digest);
+// The text of the listed course with this digest (the shipped first course's
+// archive member too); false when none has it or it cannot be read.
+bool courses_text_by_digest(uint64_t digest, std::string* text);
 // The medal a race time earns on a course; MEDAL_NONE for no targets or no time.
 int courses_medal(int index, float raceTime);
 
 // ---- The player's courses -----------------------------------------------------
 // Saves a new player course of the given stage text under a free file name;
 // returns its index (the list changes order), -1 with the reason when the name
-// is taken or bad, the text gives no race, or the file cannot be written.
-int courses_add_player(const std::string& name, const std::string& text, std::string* why);
+// is taken (*taken set, when given) or bad, the text gives no race, or the file
+// cannot be written.
+int courses_add_player(const std::string& name, const std::string& text, std::string* why,
+                       bool* taken = nullptr);
 // Dump: a player course (or a --course file) writes its own file, a shipped one
 // its member under data/ in the source tree and elsewhere a new player course
 // "<name> 2" that becomes the current one. False with the reason.

@@ -7,14 +7,19 @@
 #include "assets/catalogue.h"
 #include "assets/sound.h"
 #include "core/course_check.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 #include "courses.h"
 #include "display.h"
 #include "history.h"
 #include "input.h"
+#include "keys.h"
 #include "mouse.h"
 #include "platform.h"
 #include "race_mode.h"
 #include "stage_file.h"
+#include "recovery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +56,10 @@ static const float ZOOM_NEAREST = 20;    // world units from the eye to the grou
 static const float ZOOM_FARTHEST = 4000; // within the far plane
 
 static bool commandHeld[EDIT_COMMANDS]; // the editor's keys on the previous update
-static char messageText[80];            // the message when it is made up on the spot
+// Pressed since the last update, from the key events: a tap shorter than an
+// update leaves no trace in the polled key state, and U is tapped at once.
+static bool commandTapped[EDIT_COMMANDS];
+static char messageText[80]; // the message when it is made up on the spot
 
 static void editor_play(Mix_Chunk* chunk)
 {
@@ -177,10 +185,17 @@ static bool editor_command_held(int command)
 }
 
 // Screen up is world -z, so Up lowers z. A held arrow's updates make one step.
+// An undo or redo while the steering's smoothing still runs down after a move
+// takes that whole step; the rest of the run-down moves nothing, until the
+// arrows have come to rest.
 static void editor_move_point()
 {
     bool moveX = std::fabs(controls.steer) > EDITOR_DEAD_ZONE;
     bool moveZ = std::fabs(controls.pitch) > EDITOR_DEAD_ZONE;
+    if (editor.settling && !moveX && !moveZ)
+        editor.settling = 0;
+    if (editor.settling)
+        moveX = moveZ = false;
     if (moveX || moveZ)
         history_record(HISTORY_MOVE, editor.point);
     StagePoint& p = stage.points[editor.point];
@@ -254,6 +269,7 @@ static void editor_undo_redo(bool redo)
     }
     editor.point = stage.count == 0 ? 0 : std::min(point, stage.count - 1);
     editor.dragging = 0;
+    editor.settling = 1;
     editor_say(redo ? "Redone..." : "Undone...");
 }
 
@@ -264,8 +280,9 @@ static void editor_commands(bool pointTool)
     bool held[EDIT_COMMANDS], pressed[EDIT_COMMANDS];
     for (int c = 0; c < EDIT_COMMANDS; c++) {
         held[c] = editor_command_held(c);
-        pressed[c] = held[c] && !commandHeld[c];
+        pressed[c] = (held[c] && !commandHeld[c]) || commandTapped[c];
         commandHeld[c] = held[c];
+        commandTapped[c] = false;
     }
     if (pressed[EDIT_UNDO])
         editor_undo_redo(false);
@@ -414,6 +431,9 @@ static void editor_reload()
 {
     history_record(HISTORY_INIT, editor.point);
     stage_load_course();
+    // Init drops every edit, the kept ones too.
+    recovery_drop(editor.savedDigest);
+    editor_course_read(false);
     editor_enter();
     editor_say("Initialized...");
     editor_play(soundHit);
@@ -438,6 +458,7 @@ static void editor_dump()
         std::fprintf(stderr, "zorvane: Dump failed: %s\n", why.c_str());
         return;
     }
+    editor_course_read(true);
     CourseFault fault = course_check(stage);
     // A shipped course's edit was saved as a new course of the player's.
     if (courses.current != before && courses.current >= 0)
@@ -446,6 +467,9 @@ static void editor_dump()
         editor_say("Dumped...");
     else
         editor_say_text("Dumped: " + editor_lower_first(course_fault_text(fault)));
+    // Where the check found the fault, while its message shows.
+    editor.faultPoints[0] = fault.kind == COURSE_GOOD ? -1 : fault.point;
+    editor.faultPoints[1] = fault.kind == COURSE_GOOD ? -1 : fault.other;
     editor_play(soundCountgo);
 }
 
@@ -502,7 +526,89 @@ static void editor_tick_message(float dt)
     editor.messageTime -= dt;
     if (editor.messageTime < 0) {
         editor.message = nullptr;
+        editor.faultPoints[0] = editor.faultPoints[1] = -1;
     }
+}
+
+// ---- Unsaved edits ------------------------------------------------------------
+
+void editor_course_read(bool saved)
+{
+    if (saved && editor.keptDigest != editor.savedDigest)
+        recovery_drop(editor.savedDigest);
+    editor.savedDigest = editor.keptDigest = records_digest();
+    editor.offered = 0;
+    editor.offerText.clear();
+}
+
+// Opening a course as it was saved, with edits kept for it: offer them.
+static void editor_offer_kept()
+{
+    editor.offered = 0;
+    if (editor.savedDigest == 0 || records_digest() != editor.savedDigest)
+        return;
+    editor.offered = recovery_find(editor.savedDigest, &editor.offerText);
+}
+
+// A pause in editing (no held key or drag going on) keeps the edits made so far,
+// once each time they change; back to the course as saved, the kept ones go.
+static void editor_keep_at_pause()
+{
+    if (editor.savedDigest == 0 || editor.offered || editor.dragging ||
+        history.runKind != HISTORY_NONE)
+        return;
+    uint64_t now = records_digest();
+    if (now == editor.keptDigest)
+        return;
+    editor.keptDigest = now;
+    std::string text, why;
+    if (now == editor.savedDigest)
+        recovery_drop(editor.savedDigest);
+    else if (stage_format(&text, &why))
+        recovery_keep(editor.savedDigest, text, true);
+}
+
+void editor_keep_edits_at_exit()
+{
+    uint64_t now = records_digest();
+    std::string text, why;
+    if (editor.savedDigest == 0 || now == editor.keptDigest || now == editor.savedDigest)
+        return;
+    if (stage_format(&text, &why))
+        recovery_keep(editor.savedDigest, text, false);
+}
+
+// Return restores the kept edits as one step U takes back; any other key drops them.
+static bool editor_answer_offer(const SDL_keysym& key)
+{
+    // Quitting, the key table, sound and full screen leave the offer standing.
+    if (keys_action(key.sym, key.mod) != GAME_KEY_NONE)
+        return false;
+    editor.offered = 0;
+    if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) {
+        history_record(HISTORY_INIT, editor.point);
+        stage_parse(editor.offerText.c_str(), editor.offerText.size());
+        editor.point = std::min(editor.point, std::max(stage.count - 1, 0));
+        editor.keptDigest = records_digest();
+        editor_say("Edits restored...");
+    } else {
+        recovery_drop(editor.savedDigest);
+    }
+    editor.offerText.clear();
+    return true;
+}
+
+bool editor_handle_event(const SDL_Event& event)
+{
+    if (gameMode != GAME_MODE_EDITOR || event.type != SDL_KEYDOWN)
+        return false;
+    if (editor.offered)
+        return editor_answer_offer(event.key.keysym);
+    for (int c : {EDIT_UNDO, EDIT_REDO, EDIT_FIT})
+        for (int key : EDITOR_KEYS[c].keys)
+            if (key && key == event.key.keysym.sym && editor_key_free(key))
+                commandTapped[c] = true;
+    return false;
 }
 
 void editor_enter()
@@ -510,13 +616,17 @@ void editor_enter()
     gameMode = GAME_MODE_EDITOR;
     editor.point = 0;
     editor.message = nullptr;
+    editor.faultPoints[0] = editor.faultPoints[1] = -1;
     editor.dragging = 0;
     mouse_take_edges();
     // A key still down from before is no press here.
-    for (int c = 0; c < EDIT_COMMANDS; c++)
+    for (int c = 0; c < EDIT_COMMANDS; c++) {
         commandHeld[c] = editor_command_held(c);
+        commandTapped[c] = false;
+    }
     if (!editor_course_in_view())
         editor_fit_view();
+    editor_offer_kept();
 }
 
 ModeChange editor_step(float dt)
@@ -525,6 +635,11 @@ ModeChange editor_step(float dt)
     // course read with no point has nothing to select, move, copy or delete.
     bool pointTool = editor.tool == TOOL_NOP || editor.tool == TOOL_ADD || editor.tool == TOOL_DEL;
     bool chooser = controls.held[BIND_BRAKE];
+    // The offer of kept edits waits for its key (editor_handle_event).
+    if (editor.offered) {
+        editor_tick_message(dt);
+        return MODE_CHANGE_NONE;
+    }
     if (chooser)
         editor_choose_tool();
     else if (pointTool && stage.count > 0)
@@ -537,6 +652,7 @@ ModeChange editor_step(float dt)
     if (controls.pressed[BIND_EDIT])
         change = editor_apply_tool();
     history_end_update();
+    editor_keep_at_pause();
     editor_tick_message(dt);
     return change;
 }

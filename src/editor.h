@@ -5,7 +5,10 @@
 
 #include "mode.h"
 
+#include <SDL/SDL.h>
+
 #include <cstdint>
+#include <string>
 
 // ---- Tools --------------------------------------------------------------------
 enum EditorTool {
@@ -63,11 +66,18 @@ struct EditorState {
     const char* message; // status text, null for none
     float messageTime;   // s the message has left
     int dragging;        // 1 while the left button moves the selected point
+    int settling;        // 1 after an undo or redo until the arrows come to rest: no move
+    int faultPoints[2];  // the points Dump's course check named, -1 for none; marked
+                         // and the points numbered while its message shows
     float dragX, dragZ;  // world x, z under the pointer where the drag last was
     float panFromX;      // picture units of the pointer where the right drag last was
     float panFromY;
     char raceNote[64];      // what is wrong with the course Game raced, "" for nothing
     uint32_t raceNoteUntil; // ms of platform_ticks until which the race shows the note
+    uint64_t savedDigest;   // records_digest of the course as last read or saved; 0: unknown
+    uint64_t keptDigest;    // of the edits the recovery file holds; savedDigest for none
+    int32_t offered;        // 1 while kept edits are offered back
+    std::string offerText;  // their course text
 };
 extern EditorState editor;
 
@@ -89,6 +99,20 @@ void editor_fit_view();
 // Selects point 0 and clears the message; tool and view are kept, unless the view
 // does not show the whole course, which it is then fitted to.
 void editor_enter();
+
+// ---- Unsaved edits (recovery.h) ------------------------------------------------
+// The line that offers kept edits back.
+constexpr const char* EDITOR_OFFER_TEXT = "Unsaved edits: Return restores, any other key drops";
+// The course in memory was just read from its file: its edits start from here.
+// After a save (saved), the edits kept for the course as it was are forgotten.
+void editor_course_read(bool saved);
+// As the game ends: edits not kept yet are written at once.
+void editor_keep_edits_at_exit();
+// A key press in the editor: while kept edits are offered, Return restores them
+// (one step U takes back) and any other key but the game's own drops them;
+// else U, Y and F are noted for the next update, however short the tap. False
+// for an event the shell goes on with.
+bool editor_handle_event(const SDL_Event& event);
 
 // ---- Update -------------------------------------------------------------------
 // One update; returns a race on the edited course when the Game tool asks for one.

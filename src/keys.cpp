@@ -4,11 +4,14 @@
 
 #include "input.h"
 
+#include <cstring>
+#include <vector>
+
 static const char* const FULL_SCREEN = "full screen or window";
 static const char* const MUTE = "sound off and on";
 static const char* const LIST_KEYS = "in the list: rename, delete yours, export the best";
 // Escape leaves it as well.
-static const char* const COURSE_LIST = "courses: Up/Down choose, Space race, C edit";
+static const char* const COURSE_LIST = "courses: {up}/{down} choose, {accel} race, {edit} edit";
 
 // A page is closed with its tab, and Escape is a reflex key in a browser (it leaves
 // the full screen there): in the browser build Escape pauses instead of quitting.
@@ -30,7 +33,7 @@ const KeyRow KEY_TABLE[] = {
      {BIND_ACCEL, -1},
      "skip to the next screen",
      "accelerate, after the finish race again",
-     "next point, held with Pan: Up/Down zoom"},
+     "next point, held with Pan: {up}/{down} zoom"},
     {"Left Shift", SDLK_UNKNOWN, 0, GAME_KEY_NONE, {BIND_PREV, -1}, "", "", "previous point"},
     {"Z",
      SDLK_UNKNOWN,
@@ -39,7 +42,7 @@ const KeyRow KEY_TABLE[] = {
      {BIND_BRAKE, -1},
      "",
      "brake",
-     "hold: choose the tool with Up and Down"},
+     "hold: choose the tool with {up} and {down}"},
     {"C",
      SDLK_UNKNOWN,
      0,
@@ -165,10 +168,62 @@ const KeyRow* keys_reserved(int sym)
     return nullptr;
 }
 
+// The mark of each control in the texts, and its key by default.
+struct KeyMark {
+    const char* mark;
+    int control;
+    const char* key;
+};
+static const KeyMark KEY_MARKS[] = {
+    {"{accel}", BIND_ACCEL, "Space"}, {"{previous}", BIND_PREV, "Left Shift"},
+    {"{brake}", BIND_BRAKE, "Z"},     {"{edit}", BIND_EDIT, "C"},
+    {"{left}", BIND_LEFT, "Left"},    {"{right}", BIND_RIGHT, "Right"},
+    {"{down}", BIND_DOWN, "Down"},    {"{up}", BIND_UP, "Up"},
+    {"{restart}", BIND_RESTART, "R"},
+};
+
+std::string keys_default_label(int control)
+{
+    for (const KeyMark& m : KEY_MARKS)
+        if (m.control == control)
+            return m.key;
+    return "";
+}
+
+std::string keys_text(const char* text, std::string (*label)(int control))
+{
+    std::string out;
+    for (const char* c = text; *c;) {
+        const KeyMark* found = nullptr;
+        for (const KeyMark& m : KEY_MARKS)
+            if (!std::strncmp(c, m.mark, std::strlen(m.mark)))
+                found = &m;
+        if (!found) {
+            out += *c++;
+            continue;
+        }
+        out += label(found->control);
+        c += std::strlen(found->mark);
+    }
+    return out;
+}
+
 const KeyRow* keys_row_of(int action)
 {
     for (const KeyRow& row : KEY_TABLE)
         if (row.action == action)
             return &row;
     return nullptr;
+}
+
+std::string keys_reserved_list()
+{
+    std::vector<const char*> keys;
+    for (const KeyRow& row : KEY_TABLE)
+        if (keys_reserved(row.sym) == &row)
+            keys.push_back(row.key);
+    std::string list;
+    for (size_t i = 0; i < keys.size(); i++)
+        list += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + std::string(keys[i]);
+    return list;
 }

@@ -7,6 +7,8 @@
 
 #include <SDL/SDL.h>
 
+#include <string>
+
 // ---- Types --------------------------------------------------------------------
 // What one of the game's own keys does; the shell acts on it.
 enum GameKeyAction {
@@ -23,7 +25,8 @@ enum GameKeyAction {
 };
 
 // One line of the key table. Texts are ones the bitmap font can draw: no ";" or
-// brackets.
+// brackets, but for a control's mark ("{up}", "{accel}"), which keys_text
+// replaces with the key that control has.
 struct KeyRow {
     const char* key;    // as the README names it: "Left Shift", "Alt-Enter"
     SDLKey sym;         // the game's own key; SDLK_UNKNOWN on a control's row
@@ -48,3 +51,12 @@ int keys_action(SDLKey sym, int mod);
 const KeyRow* keys_reserved(int sym);
 // The first row of an action, or null.
 const KeyRow* keys_row_of(int action);
+// A text of the table, or any help line, with each control's mark replaced by
+// label(control): the keys in force in the game (input_key_label), the defaults
+// in the README and the manual page (keys_default_label).
+std::string keys_text(const char* text, std::string (*label)(int control));
+// A control's key as the table names it by default: "Space", "Up"; "" for none.
+std::string keys_default_label(int control);
+// The game's own keys no control may have, in the table's order: "G, N, E, P,
+// F1, M, F11, Tab and Escape" (what the README and the manual page say).
+std::string keys_reserved_list();

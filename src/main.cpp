@@ -38,18 +38,26 @@ int main(int argc, char** argv)
     // No window and no sound: the race alone, on the course the file names.
     if (!settings.verifyPath.empty() && share_is_race_path(settings.verifyPath))
         return share_verify(settings.verifyPath, stdout);
-    if (!settings.verifyPath.empty())
-        return records_verify(settings.verifyPath, settings.coursePath, stdout);
+    // A records file names its course by digest: any of the listed ones.
+    if (!settings.verifyPath.empty()) {
+        courses_start(false);
+        return records_verify(settings.verifyPath, settings.coursePath, stdout,
+                              courses_text_by_digest);
+    }
     if (!stage_choose_course(settings.coursePath, &why)) {
         std::fprintf(stderr, "zorvane: %s\n", why.c_str());
         return 2;
     }
-    courses_start(settings.coursePath.empty());
+    // A race file names its own course: the one it races is said once, after it.
+    bool raceFile = !settings.racePath.empty();
+    courses_start(settings.coursePath.empty(), !raceFile);
     // Saves killed midway leave their temporary files for good: the old ones go.
     stage_remove_stale_temps();
     records_remove_stale_temps();
     courses_remove_stale_temps();
     // A race file refused is said on stderr and on screen; the game plays on.
-    bool imported = !settings.racePath.empty() && share_import_file(settings.racePath) == SHARE_OK;
+    bool imported = raceFile && share_import_file(settings.racePath) == SHARE_OK;
+    if (raceFile && !imported)
+        courses_announce();
     return app_start(imported);
 }

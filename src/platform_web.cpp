@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// platform_web.cpp: the browser build's main loop and GL stand-ins (see
+// platform_web.cpp: the browser build's main loop and GLU stand-ins (see
 // platform_web.h). Compiled only by the browser build.
 #include "platform.h"
 
@@ -48,9 +48,11 @@ void platform_web_report(const WebReport& r)
             state.x = $8;
             state.z = $9;
             state.yaw = $10;
+            state.laps = $11;
+            state.finishTime = $12;
         },
         r.mode, r.raceClock, r.introClock, r.speed, r.paused, r.sentGhost, r.ownGhost, r.lap, r.x,
-        r.z, r.yaw);
+        r.z, r.yaw, r.laps, r.finishTime);
 }
 
 void platform_offer_file(const std::string& path, const std::string& link)
@@ -86,45 +88,6 @@ const SDL_VideoInfo* platform_web_video_info()
     format.BytesPerPixel = 4;
     info.vfmt = &format;
     return &info;
-}
-
-void platform_web_get_doublev(GLenum name, GLdouble* out)
-{
-    GLfloat values[16];
-    int count =
-        (name == GL_MODELVIEW_MATRIX || name == GL_PROJECTION_MATRIX || name == GL_TEXTURE_MATRIX)
-            ? 16
-            : 4;
-    glGetFloatv(name, values);
-    for (int i = 0; i < count; i++)
-        out[i] = values[i];
-}
-
-void platform_web_rectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2)
-{
-    glBegin(GL_QUADS);
-    glVertex2f(x1, y1);
-    glVertex2f(x2, y1);
-    glVertex2f(x2, y2);
-    glVertex2f(x1, y2);
-    glEnd();
-}
-
-extern "C" void platform_web_material_emission(const GLfloat* rgba);
-
-#undef glMaterialfv
-void platform_web_materialfv(GLenum face, GLenum name, const GLfloat* values)
-{
-    if (name == GL_EMISSION)
-        platform_web_material_emission(values);
-    else
-        glMaterialfv(face, name, values);
-}
-
-GLint platform_web_internal_format(GLint internal)
-{
-    static const GLint formats[4] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
-    return internal >= 1 && internal <= 4 ? formats[internal - 1] : internal;
 }
 
 void platform_web_perspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)

@@ -225,7 +225,8 @@ bool records_ghost_at(float clock, GhostSample* out)
 // Loads the course whose digest the file names: the one given, or the one the
 // game would race, or the built-in one. 0 when one is; else records_verify's exit
 // code, the reason said on stderr.
-static int records_load_course(uint64_t digest, const std::string& coursePath)
+static int records_load_course(uint64_t digest, const std::string& coursePath,
+                               RecordsCourseFinder find)
 {
     std::string why;
     if (!stage_choose_course(coursePath, &why)) {
@@ -239,13 +240,21 @@ static int records_load_course(uint64_t digest, const std::string& coursePath)
         stage_load();
         if (records_digest() == digest)
             return 0;
+        std::string text;
+        if (find && find(digest, &text)) {
+            stage_use_course(text, "", "");
+            stage_load_course();
+            if (records_digest() == digest)
+                return 0;
+        }
     }
     std::fprintf(stderr, "zorvane: the records are of another course than %s\n",
                  coursePath.empty() ? "the game's" : coursePath.c_str());
     return 1;
 }
 
-int records_verify(const std::string& path, const std::string& coursePath, FILE* out)
+int records_verify(const std::string& path, const std::string& coursePath, FILE* out,
+                   RecordsCourseFinder find)
 {
     std::string bytes, why;
     if (!platform_read_file(path, RECORDS_MAX_BYTES, &bytes, &why)) {
@@ -253,7 +262,7 @@ int records_verify(const std::string& path, const std::string& coursePath, FILE*
         return 1;
     }
     uint64_t digest = records_file_digest(bytes);
-    if (int refused = records_load_course(digest, coursePath))
+    if (int refused = records_load_course(digest, coursePath, find))
         return refused;
     CourseRecords r;
     if (!records_decode(bytes, digest, &r, &why)) {

@@ -64,4 +64,8 @@ bool records_ghost_at(float clock, GhostSample* out);
 // one) and prints the time it gives on out. 0 when that is the recorded race
 // time, 1 when not or when the file cannot be checked, 2 when the course file
 // cannot be read (the reason on stderr).
-int records_verify(const std::string& path, const std::string& coursePath, FILE* out);
+// With no coursePath, find (when given) gives the text of any other course by its
+// digest: the shipped and the player's.
+using RecordsCourseFinder = bool (*)(uint64_t digest, std::string* text);
+int records_verify(const std::string& path, const std::string& coursePath, FILE* out,
+                   RecordsCourseFinder find = nullptr);

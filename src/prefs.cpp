@@ -21,7 +21,7 @@ static Prefs prefsRead = prefs_defaults();
 
 Prefs prefs_defaults()
 {
-    return Prefs{1, {}, {}};
+    return Prefs{1, {}, {}, 0};
 }
 
 // The text with its blanks at both ends and in runs taken out: "  a   b " is "a b".
@@ -92,6 +92,12 @@ static bool prefs_line(const std::string& line, Prefs* out, bool* version, std::
         return prefs_driver_name(value, out, why);
     if (name == "board")
         return prefs_board(value, out, why);
+    if (name == "hud") {
+        if (value != "clear" && value != "plain")
+            return prefs_refuse(why, "hud is \"clear\" or \"plain\", not \"" + value + "\"");
+        out->hudClear = value == "clear";
+        return true;
+    }
     if (name != "minimap")
         return prefs_refuse(why, "unknown setting \"" + name + "\"");
     if (value != "on" && value != "off")
@@ -129,6 +135,8 @@ std::string prefs_format(const Prefs& p)
         text += std::string("name = ") + p.driverName + "\n";
     if (p.board[0])
         text += std::string("board = ") + p.board + "\n";
+    if (p.hudClear)
+        text += "hud = clear\n";
     return text;
 }
 

@@ -16,13 +16,15 @@ struct Prefs {
     int32_t minimapShown;                // 1 while a race shows the minimap (N)
     char driverName[PREFS_NAME_MAX + 1]; // printable ASCII a race sent carries; "" for none
     char board[PREFS_BOARD_MAX + 1];     // the world board's address (world.h); "" for none
+    int32_t hudClear; // 1: the race's own texts outlined, the small ones larger ("hud = clear")
 };
 
 // ---- The global record ----------------------------------------------------------
 extern Prefs prefs;
 
 // ---- The file ---------------------------------------------------------------------
-// "prefs.conf": "#" comment lines, "version = 1", then "minimap = on" or "off",
+// "prefs.conf": "#" comment lines, "version = 1", then "hud = clear" or "plain",
+// "minimap = on" or "off",
 // "name = <the driver's name>" and "board = <the world board's address>".
 constexpr int PREFS_VERSION = 1;
 constexpr size_t PREFS_MAX_BYTES = 4096;

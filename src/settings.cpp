@@ -28,6 +28,7 @@ struct SettingsOption {
     const char* help;
     bool Settings::*flag;
     bool (*set)(Settings* s, const char* argument);
+    const char* rule; // what a good argument is, said with a bad one; null for nothing more
 };
 
 // A whole decimal number in 1..WINDOW_MAX ending at *end.
@@ -92,22 +93,26 @@ static bool settings_set_board(Settings* s, const char* address)
 
 static const SettingsOption SETTINGS_OPTIONS[] = {
     {"--course", nullptr, "FILE", "race and edit FILE; the editor's Dump writes back to it",
-     nullptr, settings_set_course},
-    {"--mute", nullptr, nullptr, "start without sound", &Settings::mute, nullptr},
-    {"--fullscreen", nullptr, nullptr, "start in full screen", &Settings::fullscreen, nullptr},
+     nullptr, settings_set_course, nullptr},
+    {"--mute", nullptr, nullptr, "start without sound", &Settings::mute, nullptr, nullptr},
+    {"--fullscreen", nullptr, nullptr, "start in full screen", &Settings::fullscreen, nullptr,
+     nullptr},
     {"--window", nullptr, "WxH",
      "open a window of W by H pixels, at least 160x120 (default 640x480)", nullptr,
-     settings_set_window},
-    {"--verify", nullptr, "FILE", "replay a records FILE's race, print its time and exit", nullptr,
-     settings_set_verify},
+     settings_set_window, "W and H whole numbers, at least 160x120"},
+    {"--verify", nullptr, "FILE",
+     "replay a race file's or a records file's race, print its time and exit", nullptr,
+     settings_set_verify, nullptr},
     {"--name", nullptr, "NAME", "the driver's name a race exported with E carries", nullptr,
-     settings_set_name},
+     settings_set_name, nullptr},
     {"--board", nullptr, "URL",
-     "send your best races (with your name) to the world board at URL", nullptr, settings_set_board},
-    {"--print-controls", nullptr, nullptr, "print the key table and exit", &Settings::printControls,
+     "send your best races (with your name) to the world board at URL", nullptr, settings_set_board,
      nullptr},
-    {"--version", nullptr, nullptr, "print the version and exit", &Settings::version, nullptr},
-    {"--help", "-h", nullptr, "print this help and exit", &Settings::help, nullptr},
+    {"--print-controls", nullptr, nullptr, "print the key table and exit", &Settings::printControls,
+     nullptr, nullptr},
+    {"--version", nullptr, nullptr, "print the version and exit", &Settings::version, nullptr,
+     nullptr},
+    {"--help", "-h", nullptr, "print this help and exit", &Settings::help, nullptr, nullptr},
 };
 
 Settings settings_defaults()
@@ -177,6 +182,8 @@ bool settings_parse(int argc, char** argv, Settings* out, std::string* why)
             out->*(o->flag) = true;
         } else if (!o->set(out, argument)) {
             *why = std::string("bad ") + o->argument + " for " + o->name + ": '" + argument + "'";
+            if (o->rule)
+                *why += std::string(" (") + o->rule + ")";
             return false;
         }
     }

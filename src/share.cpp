@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +77,9 @@ bool share_make_race(const std::string& courseName, const std::vector<TapeStep>&
                      float recorded, SharedRace* out, bool* older)
 {
     *older = false;
-    if (tape.empty() || tape.size() > TAPE_MAX_UPDATES)
+    // What a receiver would refuse is not sent.
+    if (tape.empty() || tape.size() > TAPE_MAX_UPDATES ||
+        !share_affordable(size_t(stage.count), tape.size()))
         return false;
     // --name, else the name prefs.conf keeps.
     std::string driver = settings.driverName.empty() ? prefs.driverName : settings.driverName;
@@ -149,8 +151,10 @@ static void share_say(const std::string& notice)
     share.noticeUntil = platform_ticks() + NOTICE_MS;
 }
 
-// Set by the export's job when its write failed: the notice then says so.
-static std::atomic<int> shareExportFailed{0};
+// An export's outcome, handed by its job to the frame (share_take_export).
+static std::mutex shareExportMutex;
+static std::string shareExportOutcome; // "" while none is waiting
+static bool shareExportWritten;        // the waiting outcome is a file written
 
 void share_export()
 {
@@ -184,20 +188,37 @@ bool share_export_race(const SharedRace& r)
     }
     std::string path = dir + "/" + share_file_name(r);
     std::string bytes = share_encode(r);
-    shareExportFailed = 0;
-    share_say("Exported to " + path);
+    share_say("Exporting to " + path);
     platform_run_off_frame([path, bytes]() {
-        std::string why;
-        if (platform_write_file(path, bytes.data(), bytes.size(), &why)) {
+        // A file the player takes away is never written through a link.
+        std::string why, outcome = "Exported to " + path;
+        bool written = platform_write_own_file(path, bytes.data(), bytes.size(), &why);
+        if (written) {
             std::fprintf(stderr, "zorvane: race exported to %s\n", path.c_str());
             platform_offer_file(path, SHARE_LINK_KEY + share_base64url(bytes));
-            return;
+        } else {
+            outcome = "Not exported: " + why;
+            std::fprintf(stderr, "zorvane: could not export the race: %s\n", why.c_str());
         }
-        shareExportFailed = 1;
-        std::fprintf(stderr, "zorvane: could not export the race to %s: %s\n", path.c_str(),
-                     why.c_str());
+        std::lock_guard<std::mutex> hold(shareExportMutex);
+        shareExportOutcome = outcome;
+        shareExportWritten = written;
     });
     return true;
+}
+
+void share_take_export()
+{
+    std::string outcome;
+    {
+        std::lock_guard<std::mutex> hold(shareExportMutex);
+        outcome.swap(shareExportOutcome);
+        share.exportWritten = shareExportWritten;
+    }
+    if (outcome.empty())
+        return;
+    share_say(outcome);
+    share.exportsDone++;
 }
 
 // ---- Import -------------------------------------------------------------------
@@ -212,15 +233,30 @@ static std::string share_player_course_name(const std::string& name)
     return courses_name_ok(n) ? n : "Sent course";
 }
 
+// The course's text as the game writes it, each value exact: a line the sender's
+// text had short or damaged is kept as it was raced, and the list takes it.
+static std::string share_clean_course_text(const std::string& text)
+{
+    Stage saved = stage;
+    stage_parse(text.c_str(), text.size(), nullptr);
+    std::string clean = share_course_text();
+    stage = std::move(saved);
+    return clean;
+}
+
 bool share_keep_course(const SharedRace& r, uint64_t digest)
 {
     std::string why;
     int index = courses_find_by_digest(digest);
     if (index < 0) {
         std::string name = share_player_course_name(r.courseName);
-        index = courses_add_player(name, r.courseText, &why);
-        if (index < 0)
-            index = courses_add_player(courses_free_name(name), r.courseText, &why);
+        std::string text = share_clean_course_text(r.courseText);
+        bool taken = false;
+        index = courses_add_player(name, text, &why, &taken);
+        // Only a name taken gives way to a numbered one; any other failure is
+        // said under the course's own name.
+        if (index < 0 && taken)
+            index = courses_add_player(courses_free_name(name), text, &why);
     }
     if (index >= 0 && courses_select(index, &why))
         return true;
@@ -352,7 +388,5 @@ const char* share_notice_now()
 {
     if (share.notice.empty() || int32_t(platform_ticks() - share.noticeUntil) > 0)
         return nullptr;
-    if (shareExportFailed)
-        return "The race could not be exported";
     return share.notice.c_str();
 }

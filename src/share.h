@@ -20,6 +20,8 @@ struct ShareState {
     int32_t ghostShown;   // 1 while its ghost is drawn
     std::string notice;   // the last export's path or a refusal, for the screen
     uint32_t noticeUntil; // ms of platform_ticks until which it shows
+    int32_t exportsDone;  // exports whose outcome is in notice, counted
+    int32_t exportWritten; // 1 when that outcome is a file written
 };
 extern ShareState share;
 
@@ -53,7 +55,8 @@ bool share_course_to_send(int index, SharedRace* out, bool* older = nullptr);
 // "<course> 1'08''325.zvrace": the course name made safe for a file name.
 std::string share_file_name(const SharedRace& r);
 // Writes the race into the download folder (platform_download_dir), off the
-// frame; the path, or why it failed, goes to stderr and to share.notice.
+// frame, never through a link; "Exporting to <path>" goes to share.notice at
+// once, and the outcome to stderr and, by share_take_export, to share.notice.
 void share_export();
 // The same for the best race of listed course index ("No race of this course to
 // send" when there is none); false when nothing is written.
@@ -61,6 +64,10 @@ bool share_export_course(int index);
 // Writes r so, and offers it to take away where the platform does (the
 // browser's page, with its link); false when there is no folder.
 bool share_export_race(const SharedRace& r);
+// Once an export's file is written or has failed (called each frame): its
+// outcome, "Exported to <path>" or "Not exported: <reason>", becomes the notice
+// and exportsDone counts it.
+void share_take_export();
 
 // ---- Import -------------------------------------------------------------------
 // Reads, decodes and checks a race file; the fault, with nothing changed, else

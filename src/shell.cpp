@@ -23,6 +23,8 @@
 #include <emscripten.h>
 #endif
 
+#include <cstdlib>
+
 ShellState shell;
 
 static const Uint32 NOTICE_MS = 2000; // how long "Sound off" or "Ghost on" shows
@@ -59,6 +61,17 @@ static void shell_say(const char* notice)
     shell.noticeUntil = platform_ticks() + NOTICE_MS;
 }
 
+// The race's music runs from the start signal to the finish: one that missed the
+// signal (a muted start, music not yet fetched) comes in from its beginning.
+static void shell_music_from_start()
+{
+    if (gameMode != GAME_MODE_RACE || race.clock < 0 || race.finished)
+        return;
+    sound_play_music(music);
+    if (shell.paused)
+        sound_pause(true);
+}
+
 void shell_toggle_mute()
 {
     // A muted start counts as silent: M then brings the sound in.
@@ -67,13 +80,9 @@ void shell_toggle_mute()
     sound_set_silent(shell.silent);
     // With no device M changes nothing that could be heard.
     shell_say(!soundMixer.open ? "No sound device" : shell.silent ? "Sound off" : "Sound on");
-    // The muted start left out the race's music, which runs from the start signal
-    // to the finish: it comes in now, from its beginning.
-    if (startedMuted && gameMode == GAME_MODE_RACE && race.clock >= 0 && !race.finished) {
-        sound_play_music(music);
-        if (shell.paused)
-            sound_pause(true);
-    }
+    // The muted start left out the race's music: it comes in now.
+    if (startedMuted)
+        shell_music_from_start();
 }
 
 void shell_toggle_ghost()
@@ -107,13 +116,20 @@ const char* shell_notice()
     return shell.notice;
 }
 
-std::string shell_resume_text()
+// The key of a game's own action: its first row's.
+static std::string shell_action_key(int action)
 {
-    std::string keys;
-    for (int i = 0; i < KEY_TABLE_ROWS; i++)
-        if (KEY_TABLE[i].action == GAME_KEY_PAUSE)
-            keys += (keys.empty() ? "" : " or ") + std::string(KEY_TABLE[i].key);
-    return keys.empty() ? "" : keys + " to resume";
+    const KeyRow* row = keys_row_of(action);
+    return row ? row->key : "";
+}
+
+std::string shell_pause_text()
+{
+    std::string text = shell_action_key(GAME_KEY_PAUSE) + " resume  " +
+                       input_key_label(BIND_RESTART) + " restart  " +
+                       shell_action_key(GAME_KEY_COURSES) + " courses";
+    std::string quit = shell_action_key(GAME_KEY_QUIT);
+    return quit.empty() ? text : text + "  " + quit + " quit";
 }
 
 static bool shell_key(const SDL_keysym& key)
@@ -258,6 +274,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE double shell_web_race_max_bytes()
     return double(SHARE_MAX_BYTES);
 }
 
+// The music, which the page fetches after the start: size bytes at bytes, from
+// malloc, kept from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void shell_web_music(char* bytes, size_t size)
+{
+    if (music) {
+        std::free(bytes);
+        return;
+    }
+    music = music_load_bytes(bytes, size);
+    shell_music_from_start();
+}
+
 // The key table for the page's start screen: a row per line, its four cells
 // (key, intro, race, editor) separated by tabs. The page calls it before main,
 // so the keys are the table's own, not the ones controls.conf may give.
@@ -267,8 +295,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shell_web_key_table()
     text.clear();
     for (int i = 0; i < KEY_TABLE_ROWS; i++) {
         const KeyRow& row = KEY_TABLE[i];
-        text +=
-            std::string(row.key) + "\t" + row.intro + "\t" + row.race + "\t" + row.editor + "\n";
+        text += std::string(row.key) + "\t" + keys_text(row.intro, keys_default_label) + "\t" +
+                keys_text(row.race, keys_default_label) + "\t" +
+                keys_text(row.editor, keys_default_label) + "\n";
     }
     return text.c_str();
 }

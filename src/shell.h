@@ -48,9 +48,9 @@ void shell_toggle_table();
 // What the last of M, G and N did ("Sound off", "Ghost on", "Minimap off", or
 // "No sound device" when M has nothing to silence) for a moment after it, else null.
 const char* shell_notice();
-// What goes under "Paused": the keys that resume, "P to resume" ("P or Escape
-// to resume" in the browser).
-std::string shell_resume_text();
+// What goes under "Paused": what works from there in the keys in force, "P resume
+// R restart  Tab courses  Escape quit" (no quit in the browser, where Escape pauses).
+std::string shell_pause_text();
 
 // ---- A race handed over while the game runs (the browser's page) --------------
 // Keeps a race to import between frames: a link ("#race=...") or a race file's

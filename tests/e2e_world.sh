@@ -105,43 +105,47 @@ PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 URL="http://127.0.0.1:$PORT"
 "$BOARD" --listen "127.0.0.1:$PORT" --database "$E2E_DIR/board.sqlite" 2>"$E2E_DIR/board.log" &
 E2E_SERVERS="$E2E_SERVERS $!"
-board_up() { curl -fsS -o /dev/null "$URL/healthz"; }
+board_up() { curl -fsS -o /dev/null "$URL/healthz" 2>/dev/null; }
 e2e_wait "the board on $URL" 60 board_up
-# A race of the built-in course, sent by someone else.
-curl -fsS -o "$E2E_DIR/posted.json" -H 'Content-Type: application/x-zorvane-race' \
-    --data-binary "@$SOURCE/fuzz/inputs/fuzz_share/stg1-three-laps.zvrace" "$URL/api/races" ||
-    e2e_fail "the board refused the built-in course's race: $(cat "$E2E_DIR/board.log")"
 top_of() { curl -fsS "$URL/api/courses/$1/top"; }
+KEPT_DIGEST=$(echo "$KEPT" | cut -d- -f2)
+KEPT_MS=$(echo "$KEPT" | cut -d- -f3 | cut -d. -f1)
 
-# The race the failing boards could not take goes at the next start; a finish on
-# another course, the player's first there, is sent and placed.
-TALL="$E2E_DIR/tall tower.txt"
-printf '0 0 0 30 0 0 0 0 0\n0 360 0 30 0 0 0 0 0\n' >"$TALL"
-e2e_start "$GAME" --course "$TALL" --board "$URL" --name "Desk Top"
+# The tower becomes a course of the player's, the one the game starts on (so the
+# list of courses opens on it), and without records: the next finish is a best.
+mkdir -p "$DATA/courses" "$XDG_CONFIG_HOME/zorvane"
+cp "$COURSE" "$DATA/courses/tower.txt"
+printf 'zorvane last course 1\nplayer tower\n' >"$XDG_CONFIG_HOME/zorvane/last-course"
+rm -f "$DATA"/records-*.bin
+
+# The race the failing boards could not take goes at the next start.
+e2e_start "$GAME" --board "$URL" --name "Desk Top"
 e2e_wait_window '^zorvane' 15 || e2e_fail "no game window: $(cat "$E2E_DIR/game.log")"
 e2e_wait "the kept race taken" 60 grep -q "the world board lists the race" "$E2E_DIR/game.log"
 e2e_wait "the kept race's file removed" 30 test -z "$(pending)"
-KEPT_DIGEST=$(echo "$KEPT" | cut -d- -f2)
-KEPT_MS=$(echo "$KEPT" | cut -d- -f3 | cut -d. -f1)
 top_of "$KEPT_DIGEST" | grep -q "\"race_ms\":$KEPT_MS" ||
     e2e_fail "the kept race is not listed: $(top_of "$KEPT_DIGEST")"
 echo "ok: the race kept while the board failed is sent at the next start and listed"
 
+# A scripted race finished with --board is sent, placed and listed.
 e2e_skip_intro
 e2e_key_down space
-e2e_wait "the finish's place" 240 grep -q "lists the race: World #1 of 1" "$E2E_DIR/game.log"
+placed_twice() { [ "$(grep -c "lists the race: World #" "$E2E_DIR/game.log")" -ge 2 ]; }
+e2e_wait "the finish's place" 240 placed_twice
 e2e_key_up space
-curl -fsS "$URL/api/courses" | grep -q '"name":"tall tower"' ||
-    e2e_fail "the board does not list the finished course: $(curl -sS "$URL/api/courses")"
-echo "ok: a race finished with --board is placed (World #1 of 1) and listed by the board"
+top_of "$KEPT_DIGEST" | grep -q '"driver":"Desk Top"' ||
+    e2e_fail "the finished race is not listed: $(top_of "$KEPT_DIGEST")"
+echo "ok: a race finished with --board is placed ($(grep -o "World #[0-9]* of [0-9]*" "$E2E_DIR/game.log" | tail -n1)) and listed"
 
-# The list of courses (on the built-in course, the first listed) shows the
-# board's rows, and W races the board's best there.
+# The list of courses shows the board's rows, and W races the board's best: the
+# race kept earlier, its driver unnamed.
 e2e_key Tab
 e2e_wait_mode courses
-e2e_wait "the world top ten" 30 grep -q "top ten of course .*: 1 race(s), the best by" "$E2E_DIR/game.log"
+e2e_wait "the world top ten" 30 grep -q "top ten of course $KEPT_DIGEST: 2 race(s), the best by someone" \
+    "$E2E_DIR/game.log"
 e2e_key w
-e2e_wait "the world's best raced" 60 grep -q "the world board: .* to beat" "$E2E_DIR/game.log"
+e2e_wait "the world's best raced" 60 grep -q "the world board: someone's race on tower, .* to beat" \
+    "$E2E_DIR/game.log"
 e2e_wait_mode race
 e2e_key Escape
 e2e_wait_exit 10

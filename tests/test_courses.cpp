@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -356,8 +358,8 @@ TEST(PlayerCourses, ARenameNeverReplacesACourseWhoseNameDiffersInCase)
         const char* to;
         bool renamed;
     } cases[] = {
-        {"ABC", "abc", false}, // the other course's very name
-        {"ABC", "Abc", false}, // another spelling of it
+        {"ABC", "abc", false},  // the other course's very name
+        {"ABC", "Abc", false},  // another spelling of it
         {"abc", "ABC", false},  // and the other way
         {"Lone", "abc", false}, // a third course
         {"Lone", "LONE", true}, // its own name in other letters
@@ -406,6 +408,12 @@ TEST(PlayerCourses, PastTheBoundTheFirstByNameAreListedAndTheRestCounted)
     EXPECT_NE(err.find("100 course(s)"), std::string::npos) << err;
     EXPECT_NE(course_list_hidden_line().find("100 more"), std::string::npos);
 
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(read_text(std::string(source) + "/README.md").find("the first 2,000"),
+              std::string::npos)
+        << "the README gives the bound";
+
     std::remove(s.course("c2099").c_str());
     courses_scan_player();
     EXPECT_EQ(courses.hidden, extra - 1);
@@ -453,4 +461,59 @@ TEST(PlayerCourses, ACourseAddedWhileAnotherCopySavesThatNameIsNotWrittenOver)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child said it kept its course";
     EXPECT_EQ(read_text(s.course("Dash A")), SQUARE) << "the first course is still there";
+}
+
+// A course that cannot be deleted (here a folder with something in it where the
+// file should be) says why whole in the list, however long its folder's name.
+TEST(PlayerCourses, NotDeletedSaysItsReasonWhole)
+{
+    Scratch s(false);
+    std::string why;
+    ASSERT_GE(courses_add_player("Warm", SQUARE, &why), 0) << why;
+    ASSERT_EQ(mkdir(s.course("Stuck in a folder of its own").c_str(), 0700), 0);
+    std::ofstream(s.course("Stuck in a folder of its own") + "/inside") << "x";
+    testing::internal::CaptureStderr();
+    courses_scan_player();
+    testing::internal::GetCapturedStderr();
+    courseList.shown = 1;
+    courseList.selected = index_of("Stuck in a folder of its own");
+    ASSERT_GE(courseList.selected, 0);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_DELETE;
+    ASSERT_TRUE(course_list_handle_event(e));
+    ASSERT_TRUE(course_list_handle_event(e));
+    courseList.shown = 0;
+    std::string drawn;
+    for (const std::string& line : course_list_message_lines()) {
+        EXPECT_LE(line.size(), COURSE_LIST_MESSAGE_GLYPHS) << line;
+        drawn += line + " ";
+    }
+    EXPECT_EQ(drawn.find("Not deleted"), 0u) << drawn;
+    EXPECT_NE(drawn.find(std::strerror(ENOTEMPTY)), std::string::npos) << drawn;
+}
+
+TEST(CourseListText, AMessageBreaksBetweenWordsOverTwoLines)
+{
+    const std::string sixty(COURSE_LIST_MESSAGE_GLYPHS, 'x');
+    struct Case {
+        std::string message;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"Short", {"Short"}},
+        {sixty, {sixty}},
+        {std::string(50, 'a') + " " + std::string(20, 'b'),
+         {std::string(50, 'a'), std::string(20, 'b')}},
+        // Past two lines the second ends in "...".
+        {std::string(50, 'a') + " " + std::string(70, 'b'),
+         {std::string(50, 'a'), std::string(57, 'b') + "..."}},
+        // A word longer than a line is cut at the line's end.
+        {std::string(70, 'c'), {std::string(60, 'c'), std::string(10, 'c')}},
+    };
+    for (const Case& c : cases) {
+        courseList.message = c.message;
+        EXPECT_EQ(course_list_message_lines(), c.lines) << c.message;
+    }
+    courseList.message.clear();
 }

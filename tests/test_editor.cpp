@@ -2,6 +2,9 @@
 // test_editor.cpp: the stage editor's tools, driven through the control record.
 #include "app.h"
 #include "assets/catalogue.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 #include "editor.h"
 #include "history.h"
 #include "input.h"
@@ -10,6 +13,9 @@
 #include "race_mode.h"
 #include "shell.h"
 #include "stage_file.h"
+#include "platform.h"
+#include "recovery.h"
+#include "shell.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +96,16 @@ static Controls pressing(int binding)
     return c;
 }
 
+// Edits an earlier test kept (a Dump makes the course's digest known) would be
+// offered at the editor's next opening and take the first key.
+static void forget_kept_edits()
+{
+    platform_finish_off_frame();
+    std::string dir = platform_data_dir();
+    if (!dir.empty())
+        std::system(("rm -f '" + dir + "'/recovery-*.txt").c_str());
+}
+
 class Editor : public ::testing::Test
 {
   protected:
@@ -103,6 +119,7 @@ class Editor : public ::testing::Test
         editor = EditorState{};
         mouse = MouseState{};
         history_clear();
+        forget_kept_edits();
         set_square();
         app_mode_reset();
         editor_enter();
@@ -709,6 +726,117 @@ TEST_F(Editor, AHeldArrowIsOneStepAndAPauseStartsAnother)
     EXPECT_EQ(stage.points[0].x, 0);
     EXPECT_EQ(stage.points[0].z, 0);
     EXPECT_EQ(stage.points[1].z, -100);
+}
+
+// U pressed at once after a held arrow, while the steering still runs down: the
+// whole move goes back, the rest of the run-down moves nothing and Y can redo it.
+// A tap too short for any update to see the key down counts as well.
+TEST_F(Editor, UndoAtOnceAfterAHeldMoveTakesItAllBack)
+{
+    SDL_Event tap = {};
+    tap.type = SDL_KEYDOWN;
+    tap.key.keysym.sym = SDLK_u;
+    for (bool tapped : {false, true}) {
+        SCOPED_TRACE(tapped ? "a tap between updates" : "U held for an update");
+        set_square();
+        history_clear();
+        for (int i = 0; i < 60; i++)
+            step_keys({SDLK_RIGHT});
+        ASSERT_GT(stage.points[0].x, 40);
+        step_keys({}); // released: the steering runs down over the next updates
+        if (tapped) {
+            EXPECT_FALSE(editor_handle_event(tap)) << "U is the editor's; the shell goes on";
+            step_keys({});
+        } else {
+            step_keys({SDLK_u});
+        }
+        for (int i = 0; i < 15; i++)
+            step_keys({});
+        EXPECT_EQ(stage.points[0].x, 0) << "the move stays";
+        EXPECT_EQ(history.redo.size(), 1u) << "the run-down made a step of its own";
+        step_keys({SDLK_y});
+        EXPECT_GT(stage.points[0].x, 40) << "Y redoes the move";
+        step_keys({});
+    }
+}
+
+// Unsaved edits are kept as the game ends and at each pause in editing; the next
+// opening of their course offers them back: Return restores them as one step,
+// any other key drops them, and a save forgets them.
+TEST_F(Editor, UnsavedEditsAreKeptAndOfferedBack)
+{
+    char dir[] = "/tmp/zorvane-recovery-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    std::string restoreData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", dir, 1);
+    editor_course_read(false); // the square, as saved
+    uint64_t saved = records_digest();
+    std::string kept;
+
+    // Quitting in the middle of a held move: kept at once.
+    for (int i = 0; i < 10; i++)
+        step_keys({SDLK_RIGHT});
+    EXPECT_FALSE(recovery_find(saved, &kept)) << "no pause yet";
+    editor_keep_edits_at_exit();
+    ASSERT_TRUE(recovery_find(saved, &kept));
+    // The pause after it keeps the move as it ended.
+    for (int i = 0; i < 15; i++)
+        step_keys({});
+    float moved = stage.points[0].x;
+    ASSERT_TRUE(recovery_find(saved, &kept));
+    std::string text, why;
+    ASSERT_TRUE(stage_format(&text, &why));
+    EXPECT_EQ(kept, text);
+
+    struct Case {
+        SDLKey answer;
+        float x; // point 0's after the answer
+        bool stillKept;
+    };
+    const Case cases[] = {{SDLK_RETURN, moved, true}, {SDLK_a, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        set_square(); // the course opened again as saved
+        history_clear();
+        editor_course_read(false);
+        editor_enter();
+        ASSERT_TRUE(editor.offered);
+        step_keys({SDLK_RIGHT});
+        EXPECT_EQ(stage.points[0].x, 0) << "the offer waits for its answer";
+        SDL_Event key = {};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = c.answer;
+        EXPECT_TRUE(editor_handle_event(key));
+        EXPECT_FALSE(editor.offered);
+        EXPECT_NEAR(stage.points[0].x, c.x, 0.005f) << "the file keeps two decimals";
+        for (int i = 0; i < 15; i++)
+            step_keys({});
+        platform_finish_off_frame();
+        EXPECT_EQ(recovery_find(saved, &kept), c.stillKept);
+    }
+    // Edits made anew are kept again; a save forgets them.
+    set_square();
+    history_clear();
+    editor_course_read(false);
+    editor_enter();
+    ASSERT_FALSE(editor.offered) << "dropped edits are not offered again";
+    for (int i = 0; i < 10; i++)
+        step_keys({SDLK_RIGHT});
+    for (int i = 0; i < 15; i++)
+        step_keys({});
+    platform_finish_off_frame();
+    ASSERT_TRUE(recovery_find(saved, &kept));
+    editor_course_read(true);
+    platform_finish_off_frame();
+    EXPECT_FALSE(recovery_find(saved, &kept));
+
+    if (oldData)
+        setenv("XDG_DATA_HOME", restoreData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::string rm = std::string("rm -rf ") + dir;
+    EXPECT_EQ(std::system(rm.c_str()), 0);
 }
 
 TEST_F(Editor, UndoAndRedoOnTheGamepadAndNotOnAKeyAControlHas)

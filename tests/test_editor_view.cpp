@@ -113,6 +113,7 @@ static const Region TOOL_NAME = {320, 0, 366, 12};
 static const Region TOP_LEFT = {0, 0, 300, 12};
 // 16 pixels from the left, 12 to 24 above the bottom: "Dumped..." is 9 glyphs.
 static const Region MESSAGE = {16, 456, 93, 468};
+static const Region RACE_NOTE = {150, 80, 490, 98}; // centred under the split's row
 // The road just after the start (world z -18 to -54 around x 0), 0.824 pixels per unit.
 static const Region FIRST_SEGMENT = {314, 195, 326, 225};
 // World x below -146: the course never comes here.
@@ -228,8 +229,8 @@ TEST_F(EditorView, MessageFadesOverItsLastSecond)
     }
 }
 
-// What is wrong with the course Game raced, at the bottom left over the race's
-// first seconds, fading over its last.
+// What is wrong with the course Game raced, high in the middle over the race's
+// first seconds (clear of the minimap at the bottom left), fading over its last.
 TEST_F(EditorView, TheRaceShowsTheCoursesFaultForAFewSeconds)
 {
     struct Case {
@@ -257,8 +258,9 @@ TEST_F(EditorView, TheRaceShowsTheCoursesFaultForAFewSeconds)
             EXPECT_EQ(count_pixels(px, WHOLE_WINDOW, 21, 255), 0) << k.left;
             continue;
         }
-        EXPECT_GT(count_pixels(px, MESSAGE, k.lo, k.hi), 10) << k.left;
-        EXPECT_EQ(count_pixels(px, MESSAGE, k.hi + 1, 255), 0) << k.left;
+        EXPECT_GT(count_pixels(px, RACE_NOTE, k.lo, k.hi), 10) << k.left;
+        EXPECT_EQ(count_pixels(px, RACE_NOTE, k.hi + 1, 255), 0) << k.left;
+        EXPECT_EQ(count_pixels(px, MESSAGE, 21, 255), 0) << "over the minimap";
     }
     editor.raceNote[0] = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "core/stage.h"
+#include "courses.h"
 #include "core/times.h"
 #include "input.h"
 #include "player_records.h"
@@ -161,13 +162,13 @@ TEST(RecordsNews, FirstTimeNewRecordOrNothing)
     };
     const Case cases[] = {
         {"first finish", 0, 0, 68.3255f, 22.4805f, 0, "First time set", "Best 1'08\"325",
-         "Lap 0'22\"480"},
+         "Best lap 0'22\"480"},
         {"a new record", 69.3455f, 22.4805f, 68.3255f, 22.4805f, RECORD_RACE, "New record!",
-         "Best 1'08\"325", "Lap 0'22\"480"},
+         "Best 1'08\"325", "Best lap 0'22\"480"},
         {"only a lap record", 68.3255f, 22.4805f, 68.3255f, 21.9005f, RECORD_LAP, "New record!",
-         "Best 1'08\"325", "Lap 0'21\"900"},
+         "Best 1'08\"325", "Best lap 0'21\"900"},
         {"slower", 68.3255f, 22.4805f, 68.3255f, 22.4805f, 0, "", "Best 1'08\"325",
-         "Lap 0'22\"480"},
+         "Best lap 0'22\"480"},
     };
     RecordsState saved = records;
     for (const Case& c : cases) {
@@ -276,4 +277,47 @@ TEST(Splits, WholeRacesAgainstTheGhostOfTheFirst)
     ASSERT_TRUE(pace_lap_delta(2, &delta));
     EXPECT_NEAR(delta, 0, 0.02f) << "the second lap is driven alike";
     mixer_log_clear();
+}
+
+// ---- The finish's goals ------------------------------------------------------------
+
+// The gap to the next medal missed, and the verdict against a sent race, in
+// whole milliseconds as the HUD shows them.
+TEST(PaceView, MedalGapAndVerdict)
+{
+    std::vector<Course> saved = courses.list;
+    Course c = {};
+    c.name = "Targets";
+    c.targets[0] = 53, c.targets[1] = 55.5f, c.targets[2] = 60;
+    courses.list = {c};
+    struct Gap {
+        float time;
+        const char* text;
+    };
+    const Gap gaps[] = {
+        {52.0f, ""},                            // gold earned: nothing missed
+        {54.2045f, "Gold missed by 1\"204"},    // silver
+        {59.0f, "Silver missed by 3\"500"},     // bronze
+        {75.0f, "Bronze missed by 15\"000"},    // none
+        {130.5f, "Bronze missed by 1'10\"500"}, // over a minute
+    };
+    for (const Gap& g : gaps)
+        EXPECT_EQ(pace_view_medal_gap(0, g.time), g.text) << g.time;
+    courses.list[0].targets[0] = courses.list[0].targets[1] = courses.list[0].targets[2] = 0;
+    EXPECT_EQ(pace_view_medal_gap(0, 75), "") << "a course of the player's has no targets";
+    EXPECT_EQ(pace_view_medal_gap(-1, 75), "") << "an unlisted course";
+    courses.list = saved;
+
+    struct Verdict {
+        float time;
+        uint32_t sent;
+        const char* text;
+    };
+    const Verdict verdicts[] = {
+        {67.1215f, 68325, "Beaten by 1\"204"},
+        {82.7375f, 68325, "Missed by 14\"412"},
+        {68.3255f, 68325, "Level with it"},
+    };
+    for (const Verdict& v : verdicts)
+        EXPECT_EQ(pace_view_verdict(v.time, v.sent), v.text) << v.time;
 }

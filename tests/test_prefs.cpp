@@ -59,6 +59,8 @@ TEST(PrefsFile, GoodLinesSetBadOnesAreReportedAndChangeNothing)
         {"minimap = \x01off\n", 1, 1, "a control character"},
         {"minimap = off" + std::string(300, ' ') + "\n", 1, 1, "longer than 256"},
         {"minimap = off\nsound = loud\n", 0, 1, "prefs.conf:2: unknown setting \"sound\""},
+        {"hud = clear\nminimap = off\n", 0, 0, ""},
+        {"hud = bold\n", 1, 1, "prefs.conf:1: hud is \"clear\" or \"plain\", not \"bold\""},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.text);
@@ -100,7 +102,7 @@ TEST(PrefsFile, TheDriversName)
 TEST(PrefsFile, FormattedTextReadsBackAsTheSameChoices)
 {
     for (int shown = 0; shown < 2; shown++) {
-        Parsed p = parse(prefs_format(Prefs{shown, {}, {}}));
+        Parsed p = parse(prefs_format(Prefs{shown, {}, {}, 0}));
         EXPECT_EQ(p.shown, shown);
         EXPECT_EQ(p.bad, 0) << p.report;
     }

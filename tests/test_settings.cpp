@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // test_settings.cpp: the command line, and the course it chooses: which one is
 // raced at start and where the editor's Dump writes.
+#include "core/records.h"
+#include "core/stage.h"
 #include "courses.h"
 #include "platform.h"
 #include "player_records.h"
 #include "settings.h"
 #include "stage_file.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
@@ -131,17 +134,30 @@ TEST(CommandLine, MistakesAreRefusedWithTheReason)
         {{"--mute", "--window"}, "--window needs WxH"},
         {{"--course="}, "bad FILE for --course: ''"},
         {{"--mute=yes"}, "--mute takes no argument"},
-        {{"--window", "640"}, "bad WxH for --window: '640'"},
-        {{"--window", "640x"}, "bad WxH for --window: '640x'"},
-        {{"--window", "x480"}, "bad WxH for --window: 'x480'"},
-        {{"--window", "0x480"}, "bad WxH for --window: '0x480'"},
-        {{"--window", "-640x480"}, "bad WxH for --window: '-640x480'"},
-        {{"--window", "640x480x"}, "bad WxH for --window: '640x480x'"},
-        {{"--window", "16385x480"}, "bad WxH for --window: '16385x480'"},
-        {{"--window", "99999999999999999999x1"}, "bad WxH for --window: '99999999999999999999x1'"},
-        {{"--window", "1x1"}, "bad WxH for --window: '1x1'"}, // too small to read anything
-        {{"--window", "159x120"}, "bad WxH for --window: '159x120'"},
-        {{"--window", "160x119"}, "bad WxH for --window: '160x119'"},
+        {{"--window", "640"},
+         "bad WxH for --window: '640' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "640x"},
+         "bad WxH for --window: '640x' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "x480"},
+         "bad WxH for --window: 'x480' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "0x480"},
+         "bad WxH for --window: '0x480' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "-640x480"},
+         "bad WxH for --window: '-640x480' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "640x480x"},
+         "bad WxH for --window: '640x480x' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "16385x480"},
+         "bad WxH for --window: '16385x480' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "99999999999999999999x1"},
+         "bad WxH for --window: '99999999999999999999x1' (W and H whole numbers, at least "
+         "160x120)"},
+        {{"--window", "1x1"},
+         "bad WxH for --window: '1x1' (W and H whole numbers, at least 160x120)"}, // too small to
+                                                                                   // read anything
+        {{"--window", "159x120"},
+         "bad WxH for --window: '159x120' (W and H whole numbers, at least 160x120)"},
+        {{"--window", "160x119"},
+         "bad WxH for --window: '160x119' (W and H whole numbers, at least 160x120)"},
         {{"-h=yes"}, "unknown option '-h=yes'"},
         {{"-help"}, "unknown option '-help'"},
     };

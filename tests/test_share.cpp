@@ -18,14 +18,18 @@
 #include "settings.h"
 #include "shell.h"
 #include "stage_file.h"
+#include "support/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -182,6 +186,7 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
 
     share_export();
     platform_finish_off_frame();
+    share_take_export();
     SharedRace sent;
     ASSERT_TRUE(share_race_to_send(&sent));
     // One time everywhere: the file's times are the ones the HUD showed, cut to
@@ -237,6 +242,14 @@ TEST_F(Share, AnExportedRaceIsRacedInAFreshDataHomeAgainstTheSameGhost)
 TEST_F(Share, ALinkCarriesTheSameRaceAsTheFile)
 {
     const SharedRace& r = driven_race();
+    // Pasted with the end of its line, or spaces about it, it is the same link.
+    for (const char* around : {"\n", "\r\n", " ", "\t"}) {
+        SharedRace back;
+        std::string pasted = around + share_link_encode(r) + around;
+        EXPECT_EQ(share_link_decode(pasted, &back), SHARE_OK)
+            << share_fault_text(share_link_decode(pasted, &back));
+        EXPECT_EQ(back.raceMs, r.raceMs);
+    }
     for (const char* prefix : {"", "#", "https://example.org/zorvane/#"}) {
         SharedRace back;
         ASSERT_EQ(share_link_decode(std::string(prefix) + share_link_encode(r), &back), SHARE_OK)
@@ -320,6 +333,7 @@ TEST_F(Share, EOnAFirstFinishComparesNoLapWithItself)
     ASSERT_EQ(pace.ghostLineCount, 0);
     share_export();
     platform_finish_off_frame();
+    share_take_export();
     ASSERT_NE(share.notice.find("Exported"), std::string::npos) << share.notice;
     EXPECT_EQ(pace.ghostLineCount, 0);
     for (int lap = 1; lap <= PACE_LAPS; lap++) {
@@ -342,6 +356,7 @@ TEST_F(Share, EDuringARaceLeavesItsSplitsAndLapTimingAlone)
     const RaceState raced = race;
     share_export();
     platform_finish_off_frame();
+    share_take_export();
     ASSERT_NE(share.notice.find("Exported"), std::string::npos) << share.notice;
     EXPECT_EQ(pace.lineCount, before.lineCount);
     EXPECT_EQ(pace.ghostLineCount, before.ghostLineCount);
@@ -361,6 +376,14 @@ std::string with_crc(std::string bytes)
     for (int i = 0; i < 4; i++)
         bytes[bytes.size() - 4 + i] = char((crc >> (8 * i)) & 0xff);
     return bytes;
+}
+
+std::string repeated(const std::string& line, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; i++)
+        text += line;
+    return text;
 }
 
 SharedRace changed(std::function<void(SharedRace*)> change)
@@ -418,6 +441,29 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
          false, SHARE_BAD_TAPE},
         {"a tape that never finishes",
          share_encode(changed([&](SharedRace* r) { r->tape = idle; })), false, SHARE_NO_FINISH},
+        // A course of one-digit lines, each a point, and the longest tape: a
+        // replay that would cost seconds is refused before it starts.
+        {"a course of 32,760 one-digit points", share_encode(changed([&](SharedRace* r) {
+             r->courseText = repeated("5\n", 32760);
+             r->tape = idle;
+         })),
+         false, SHARE_TOO_COSTLY},
+        {"a course of 65,536 blank lines", share_encode(changed([&](SharedRace* r) {
+             r->courseText = repeated("\n", 65536);
+             r->tape = idle;
+         })),
+         false, SHARE_TOO_COSTLY},
+        {"a course within the points, too many for its tape's length",
+         share_encode(changed([&](SharedRace* r) {
+             r->courseText = repeated("5 0 5 20 0 0 0 0 0\n", SHARE_COURSE_MAX_POINTS);
+             r->tape = idle;
+         })),
+         false, SHARE_TOO_COSTLY},
+        // Judged in one line, not a line for each of its own (each short line
+        // borrows from the next: the last few make a course the tape never finishes).
+        {"a course of 2,000 short lines",
+         share_encode(changed([](SharedRace* r) { r->courseText = repeated("5\n", 2000); })), false,
+         SHARE_NO_FINISH},
         {"a race time a millisecond short",
          share_encode(changed([](SharedRace* r) { r->raceMs -= 1; })), false, SHARE_WRONG_TIME},
         {"a lap time a millisecond long",
@@ -440,8 +486,15 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
     const std::string before = folder_listing(home);
     const uint64_t digest = records_digest();
     const CourseRecords ownRecords = records.course;
+    // The seeds go where scripts/fuzz.sh asks, else into a folder of this test's
+    // own, outside the home that must not change, to be counted.
+    const std::string seedFolder = std::getenv("ZORVANE_FUZZ_SEEDS") ? "" : make_home();
+    if (!seedFolder.empty())
+        setenv("ZORVANE_FUZZ_SEEDS", seedFolder.c_str(), 1);
+    fuzz_seed("fuzz_share", file);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        fuzz_seed("fuzz_share", c.bytes); // the fuzzer starts from every shape refused here
         share_reset();
         std::string path = home + "/bad.zvrace";
         if (!c.isLink)
@@ -458,6 +511,14 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
         EXPECT_EQ(records_digest(), digest) << "the course in memory is the player's";
         EXPECT_EQ(records.course.bestRace, ownRecords.bestRace);
         EXPECT_EQ(folder_listing(home), before) << "no file of the player's changed";
+    }
+    if (!seedFolder.empty()) {
+        std::string seeds = folder_listing(seedFolder + "/fuzz_share");
+        unsetenv("ZORVANE_FUZZ_SEEDS");
+        EXPECT_GE(std::count(seeds.begin(), seeds.end(), '\n'), long(std::size(cases)))
+            << "every bad race seeds the fuzzer";
+        std::string rm = "rm -rf '" + seedFolder + "'";
+        EXPECT_EQ(std::system(rm.c_str()), 0);
     }
 }
 
@@ -610,13 +671,19 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         {first, true, "Exported to "},
         {other, false, "No race of this course to send"},
     };
+    const char* const EXPORTING = "Exporting to ";
     for (const Case& c : cases) {
         SCOPED_TRACE(courses.list[c.index].name);
         std::string before = folder_listing(home);
         course_list_open();
         courseList.selected = c.index;
         press_export_in_list();
+        if (c.sent) { // never "Exported" before the file is there
+            EXPECT_EQ(courseList.message.rfind(EXPORTING, 0), 0u) << courseList.message;
+        }
         platform_finish_off_frame();
+        share_take_export();
+        course_list_step();
         EXPECT_EQ(courseList.message.rfind(c.notice, 0), 0u) << courseList.message;
         EXPECT_EQ(records_digest(), raced) << "the course in memory stays";
         EXPECT_TRUE(courseList.shown) << "the list stays open";
@@ -635,6 +702,107 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         EXPECT_EQ(written.raceMs, best.raceMs);
         EXPECT_EQ(written.courseText, best.courseText);
         EXPECT_EQ(written.courseName, courses.list[first].name);
+    }
+}
+
+// An export is never written through a link, and says it is done only once its
+// file is there: a link named as the export, or a full disk, is said as a failure
+// with its reason.
+TEST_F(Share, AnExportSaysItsOutcomeOnlyOnceItIsKnown)
+{
+    drive_to_finish();
+    SharedRace r;
+    ASSERT_TRUE(share_race_to_send(&r));
+    const std::string path = home + "/" + share_file_name(r), target = home + "/elsewhere";
+    struct rlimit room;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &room), 0);
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the test
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        const char* outcome; // the notice's start
+        std::string reason;  // in it
+    } cases[] = {
+        {"a link named as the export",
+         [&] {
+             write_all(target, "mine");
+             ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+         },
+         [&] { std::remove(path.c_str()); }, "Not exported: ", "a link"},
+        {"a full disk",
+         [&] {
+             struct rlimit full = room;
+             full.rlim_cur = share_encode(r).size() / 2; // room for a line on stderr
+             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+         },
+         [&] { setrlimit(RLIMIT_FSIZE, &room); }, "Not exported: ", std::strerror(EFBIG)},
+        {"room for it", [] {}, [] {}, "Exported to ", path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        share_reset();
+        c.spoil();
+        testing::internal::CaptureStderr();
+        share_export();
+        EXPECT_EQ(share.notice.rfind("Exporting to ", 0), 0u) << share.notice;
+        platform_finish_off_frame();
+        c.mend();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        share_take_export();
+        EXPECT_EQ(share.notice.rfind(c.outcome, 0), 0u) << share.notice;
+        EXPECT_NE(share.notice.find(c.reason), std::string::npos) << share.notice;
+        ASSERT_NE(share_notice_now(), nullptr);
+        EXPECT_EQ(share_notice_now(), share.notice) << "said on screen";
+    }
+    EXPECT_EQ(read_all(target), "mine") << "the link's file is untouched";
+    EXPECT_EQ(read_all(path), share_encode(r));
+}
+
+// A sent course is kept as it was raced, a short last line and all; one that
+// cannot be written is said under its own name, never tried again under a
+// numbered one.
+TEST_F(Share, ASentCourseIsKeptAsRacedOrSaidUnderItsOwnName)
+{
+    SharedRace r = driven_race();
+    const uint64_t digest = records_digest();
+    const std::string full = " 0 0 0 0\r\n";
+    ASSERT_GE(r.courseText.size(), full.size());
+    ASSERT_EQ(r.courseText.compare(r.courseText.size() - full.size(), full.size(), full), 0);
+    r.courseText.replace(r.courseText.size() - full.size(), full.size(), "\r\n");
+    const std::string link = share_link_encode(r);
+    struct rlimit room;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &room), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (bool diskFull : {true, false}) {
+        SCOPED_TRACE(diskFull ? "a full disk" : "room for it");
+        use_data_home(diskFull ? "full" : "roomy");
+        for (int i; (i = courses_find_by_digest(digest)) >= 0;)
+            courses.list.erase(courses.list.begin() + i);
+        ASSERT_TRUE(platform_make_dirs(courses.folder));
+        struct rlimit full = room;
+        full.rlim_cur = r.courseText.size() / 2;
+        if (diskFull) {
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        share_reset();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(share_import_link(link), SHARE_OK);
+        platform_finish_off_frame();
+        setrlimit(RLIMIT_FSIZE, &room);
+        std::string said = testing::internal::GetCapturedStderr();
+        int kept = courses_find_by_digest(digest);
+        if (diskFull) {
+            EXPECT_LT(kept, 0);
+            EXPECT_NE(said.find("raced but not kept"), std::string::npos) << said;
+            EXPECT_NE(said.find(r.courseName + ".txt"), std::string::npos) << said;
+            EXPECT_EQ(said.find(r.courseName + " 2"), std::string::npos) << said;
+            continue;
+        }
+        ASSERT_GE(kept, 0) << said;
+        EXPECT_EQ(courses.list[kept].name, r.courseName);
+        EXPECT_TRUE(courses.list[kept].damage.empty()) << courses.list[kept].damage;
+        EXPECT_EQ(said.find("not kept"), std::string::npos) << said;
     }
 }
 

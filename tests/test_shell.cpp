@@ -4,6 +4,10 @@
 #include "app.h"
 #include "assets/catalogue.h"
 #include "assets/sound.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
+#include "course_list.h"
 #include "display.h"
 #include "input.h"
 #include "keys.h"
@@ -12,9 +16,9 @@
 #include "race_mode.h"
 #include "player_records.h"
 #include "render/overlay.h"
-#include "render/text.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "render/text.h"
 #include "shell.h"
 #include "stage_file.h"
 #include "support/gl_offscreen.h"
@@ -23,6 +27,8 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -387,8 +393,8 @@ TEST_F(Shell, PausedFrameIsDarkenedWithItsWordInTheMiddle)
         }
     EXPECT_NEAR(double(sumPaused) / double(sumRunning), 0.5, 0.05);
     EXPECT_GT(brightMiddle, 100) << "no \"Paused\" in the middle";
-    // Under it, the key that resumes.
-    EXPECT_EQ(shell_resume_text(), "P to resume");
+    // Under it, what works from there.
+    EXPECT_EQ(shell_pause_text(), "P resume  R restart  Tab courses  Escape quit");
     int brightUnder = 0;
     for (int y = 262; y < 278; y++)
         for (int x = 260; x < 380; x++) {
@@ -413,6 +419,72 @@ TEST(KeyTable, RowsNameTheKeysControlsConfGave)
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(shell_key_label(i), want[i]) << "row " << i;
     input_set_default_bindings();
+}
+
+// Every help text names the keys controls.conf gave: the list's help line, F1's
+// lines that name other keys, and what works from the pause.
+TEST(KeyTable, HelpTextsFollowTheControlsInForce)
+{
+    struct Case {
+        const char* conf;
+        const char* list;    // the list of courses' help line
+        const char* chooser; // F1's line for the brake's key in the editor
+        const char* tab;     // F1's line for Tab in a race
+        const char* pause;
+    };
+    const Case cases[] = {
+        {"", "Up/Down choose  Space race  C edit  F2 rename  Delete  E export  Tab back",
+         "hold: choose the tool with Up and Down", "courses: Up/Down choose, Space race, C edit",
+         "P resume  R restart  Tab courses  Escape quit"},
+        {"accelerate = key up\nbrake = key down\nup = key w\ndown = key s\nrestart = key "
+         "backspace\nedit = key return\n",
+         "W/S choose  Up race  Return edit  F2 rename  Delete  E export  Tab back",
+         "hold: choose the tool with W and S", "courses: W/S choose, Up race, Return edit",
+         "P resume  Backspace restart  Tab courses  Escape quit"},
+    };
+    for (const Case& c : cases) {
+        input_set_default_bindings();
+        ASSERT_EQ(input_apply_controls(c.conf, "controls.conf", stderr), 0) << c.conf;
+        EXPECT_EQ(course_list_help(), c.list);
+        EXPECT_EQ(shell_pause_text(), c.pause);
+        std::string lines[3];
+        for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+            if (KEY_TABLE[i].control[0] == BIND_BRAKE) {
+                ASSERT_EQ(overlay_table_lines(i, true, lines), 1);
+                EXPECT_EQ(lines[0], c.chooser);
+            }
+            if (KEY_TABLE[i].action == GAME_KEY_COURSES) {
+                ASSERT_EQ(overlay_table_lines(i, false, lines), 2); // the race's and the editor's
+                EXPECT_EQ(lines[0], std::string("race: ") + c.tab);
+            }
+        }
+    }
+    input_set_default_bindings();
+}
+
+// A long notice is cut after a space or a slash into lines that fit.
+TEST(Notice, LongOnesAreCutWhereTheyBreak)
+{
+    struct Case {
+        std::string text;
+        size_t glyphs;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Exported to /home/a/Downloads/Origin 1'08''325.zvrace",
+         30,
+         {"Exported to /home/a/Downloads/", "Origin 1'08''325.zvrace"}},
+        {"one two three four", 9, {"one two", "three", "four"}},
+        {"short", 30, {"short"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"", 10, {""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = overlay_wrap(c.text, c.glyphs);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), c.glyphs) << line;
+    }
 }
 
 // The key table fits inside the picture's margins, each key clear of what it does,
@@ -475,6 +547,34 @@ TEST(Letterbox, LargestCentredFourByThree)
     }
 }
 
+// The README's layout names every module of src/ and of src/core/ (a header
+// each), and the folders of the rest.
+TEST(Readme, TheLayoutNamesEveryModule)
+{
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream readme(std::string(source) + "/README.md");
+    std::string line, layout;
+    while (std::getline(readme, line) && line != "## Layout") {
+    }
+    while (std::getline(readme, line) && line.rfind("## ", 0) != 0)
+        layout += line + "\n";
+    ASSERT_FALSE(layout.empty());
+    std::vector<std::string> names = {"render/", "assets/", "core/"};
+    for (const char* folder : {"/src", "/src/core"}) {
+        DIR* dir = opendir((std::string(source) + folder).c_str());
+        ASSERT_NE(dir, nullptr) << folder;
+        while (const dirent* e = readdir(dir)) {
+            std::string file = e->d_name;
+            if (file.size() > 2 && file.compare(file.size() - 2, 2, ".h") == 0)
+                names.push_back(file.substr(0, file.size() - 2));
+        }
+        closedir(dir);
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(layout.find("`" + name + "`"), std::string::npos) << name << " is not named";
+}
+
 // The README's key table and the one F1 shows are one table, keys.h's.
 TEST(KeyTable, TheReadmeListsTheSameKeys)
 {
@@ -497,10 +597,17 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
         rows.push_back(line);
     }
     ASSERT_EQ(int(rows.size()), KEY_TABLE_ROWS + 2); // the header and its rule
+    std::ifstream again(std::string(source) + "/README.md");
+    std::string whole((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    std::string reserved = "the game's own keys (" + keys_reserved_list() + ") are refused";
+    EXPECT_NE(whole.find(reserved), std::string::npos)
+        << "the README names other keys than " << keys_reserved_list();
     for (int i = 0; i < KEY_TABLE_ROWS; i++) {
         const KeyRow& k = KEY_TABLE[i];
-        std::string want =
-            std::string("| ") + k.key + " | " + k.intro + " | " + k.race + " | " + k.editor + " |";
+        std::string want = std::string("| ") + k.key + " | " +
+                           keys_text(k.intro, keys_default_label) + " | " +
+                           keys_text(k.race, keys_default_label) + " | " +
+                           keys_text(k.editor, keys_default_label) + " |";
         // Empty cells are written "| |".
         for (size_t at; (at = want.find("|  |")) != std::string::npos;)
             want.replace(at, 4, "| |");
@@ -515,6 +622,9 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
     std::stringstream manual;
     manual << file.rdbuf();
     std::string page = manual.str();
+    EXPECT_NE(page.find("The game's own keys (" + keys_reserved_list() + ") cannot be"),
+              std::string::npos)
+        << "the manual names other keys that cannot be rebound";
     size_t at = page.find(".SH KEYS\n");
     ASSERT_NE(at, std::string::npos) << "no KEYS section";
     size_t end = page.find(".SH ", at + 1);
@@ -524,8 +634,8 @@ TEST(KeyTable, TheReadmeListsTheSameKeys)
         ASSERT_LT(at, end) << k.key << " is not in the manual's KEYS, or out of order";
         size_t next = page.find(".TP\n", at + 1);
         std::string paragraph = page.substr(at, next - at);
-        const char* does = k.race[0] ? k.race : k.editor;
+        std::string does = keys_text(k.race[0] ? k.race : k.editor, keys_default_label);
         // From its second letter: a sentence starts with a capital.
-        EXPECT_NE(paragraph.find(does + 1), std::string::npos) << k.key << ": " << paragraph;
+        EXPECT_NE(paragraph.find(does.substr(1)), std::string::npos) << k.key << ": " << paragraph;
     }
 }

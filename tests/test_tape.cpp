@@ -13,6 +13,13 @@
 #include "player_records.h"
 #include "render/sparks.h"
 #include "stage_file.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
+#include "courses.h"
+#include "input.h"
+#include "platform.h"
+#include "render/sparks.h"
 #include "support/mixer_log.h"
 
 #include <gtest/gtest.h>
@@ -483,14 +490,14 @@ struct Verified {
     std::string out, err;
 };
 
-Verified verify(const std::string& path, const std::string& course)
+Verified verify(const std::string& path, const std::string& course, RecordsCourseFinder find = nullptr)
 {
     char* text = nullptr;
     size_t size = 0;
     FILE* out = open_memstream(&text, &size);
     testing::internal::CaptureStderr();
     Verified v;
-    v.code = records_verify(path, course, out);
+    v.code = records_verify(path, course, out, find);
     v.err = testing::internal::GetCapturedStderr();
     std::fclose(out);
     v.out.assign(text, size);
@@ -556,4 +563,33 @@ TEST_F(Tape, VerifyConfirmsOnlyTheTimeTheTapeGives)
         EXPECT_NE((c.code == 0 || v.out.size() ? v.out : v.err).find(c.out), std::string::npos)
             << v.out << v.err;
     }
+}
+
+// A records file names its course by digest: a shipped course other than the
+// one the game would race is found among the listed courses. Its file here has
+// no tape, so a course found says so, and one not found says it is another's.
+TEST_F(Tape, VerifyFindsTheRecordsCourseAmongTheListed)
+{
+    ASSERT_TRUE(race_enter());
+    drive_race(false);
+    std::string good = read_all(records_path(records_digest()));
+    ASSERT_FALSE(good.empty());
+    courses_start(false);
+    uint64_t dash = 0;
+    for (const Course& c : courses.list)
+        if (c.member == "shipped_dash.txt")
+            dash = c.digest;
+    ASSERT_NE(dash, 0u);
+    std::string named =
+        with32(with32(as_version_1(good), 8, uint32_t(dash)), 12, uint32_t(dash >> 32));
+    std::string path = home + "/records.bin";
+    write_all(path, resealed(named));
+
+    Verified alone = verify(path, "");
+    EXPECT_EQ(alone.code, 1);
+    EXPECT_NE(alone.err.find("the records are of another course"), std::string::npos) << alone.err;
+    Verified found = verify(path, "", courses_text_by_digest);
+    EXPECT_EQ(found.code, 1);
+    EXPECT_NE(found.err.find("no tape to replay"), std::string::npos) << found.err;
+    EXPECT_EQ(found.err.find("another course"), std::string::npos) << found.err;
 }

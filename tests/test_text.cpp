@@ -61,3 +61,35 @@ TEST(HudTimes, ShownTimeAndListedLaps)
         EXPECT_EQ(hud_listed_laps(r), c.listed) << "lap " << c.lap;
     }
 }
+
+// "Lap 2/3" while the race runs: nothing in the countdown nor after the finish.
+TEST(HudLapCounter, TheLapBeingDrivenWhileRacing)
+{
+    struct Case {
+        float clock;
+        int lap;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-2, 1, ""}, {0, 1, "Lap 1/3"}, {30, 2, "Lap 2/3"}, {60, 3, "Lap 3/3"}, {70, 4, ""},
+    };
+    for (const Case& c : cases) {
+        RaceState r = {};
+        r.clock = c.clock;
+        r.lap = c.lap;
+        r.lapCount = 3;
+        char text[32];
+        EXPECT_EQ(hud_lap_counter_text(text, sizeof text, r), c.text[0] != 0) << c.clock;
+        EXPECT_STREQ(text, c.text) << c.clock;
+    }
+}
+
+// Each difference says what it is against, its sign first.
+TEST(HudVersus, SignTimeAndWhatItIsAgainst)
+{
+    char text[64];
+    hud_versus_text(text, sizeof text, -0.412f, "best lap");
+    EXPECT_STREQ(text, "-0'00\"412 vs best lap");
+    hud_versus_text(text, sizeof text, 1.5f, "ghost");
+    EXPECT_STREQ(text, "+0'01\"500 vs ghost");
+}

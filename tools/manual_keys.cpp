@@ -6,12 +6,15 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 // The template's line that the key table replaces.
 static const char* const KEYS_MARK = ".\\\" KEY TABLE";
+// The words that the keys no control may have replace.
+static const char* const RESERVED_MARK = "%RESERVED_KEYS%";
 
 static std::string capitalised(std::string text)
 {
@@ -25,7 +28,9 @@ static std::string capitalised(std::string text)
 static std::string manual_row(const KeyRow& row)
 {
     std::string text = ".TP\n.B " + std::string(row.key) + "\n";
-    std::string intro = row.intro, race = row.race, editor = row.editor;
+    std::string intro = keys_text(row.intro, keys_default_label);
+    std::string race = keys_text(row.race, keys_default_label);
+    std::string editor = keys_text(row.editor, keys_default_label);
     if (intro == race && race == editor)
         return text + capitalised(race) + ".\n";
     const char* const names[3] = {"Intro", "Race", "Editor"};
@@ -49,6 +54,9 @@ int main(int argc, char** argv)
     bool marked = false;
     while (std::getline(in, line)) {
         if (line != KEYS_MARK) {
+            size_t at = line.find(RESERVED_MARK);
+            if (at != std::string::npos)
+                line.replace(at, std::strlen(RESERVED_MARK), keys_reserved_list());
             page << line << "\n";
             continue;
         }

@@ -8,9 +8,10 @@ var zorvane = {
   saves: 0, // completed saves to IndexedDB
   saving: false,
   saveAgain: false,
-  // The game's, as of the last frame (see platform_web.h's WebReport).
+  // The game's, as of the last frame (see platform_web.h's WebReport); finishTime
+  // is the race time once finished, 0 before.
   state: {mode: 0, raceClock: 0, introClock: 0, speed: 0, paused: false, sentGhost: false,
-          ownGhost: false, lap: 0, x: 0, z: 0, yaw: 0},
+          ownGhost: false, lap: 0, x: 0, z: 0, yaw: 0, laps: 0, finishTime: 0},
   imports: 0, // races handed to the game and answered, taken or refused
   lastImport: null, // {taken, text, ms}: the last answer, ms from hand-over to answer
   handedOverMs: 0, // page time a race was last handed over

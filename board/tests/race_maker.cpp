@@ -9,6 +9,8 @@
 #include "core/times.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 static const int UPDATE_LIMIT = 62 * 300;
 
@@ -76,4 +78,32 @@ std::string race_maker_course_variant(const std::string& courseText, float shift
     for (StagePoint& p : stage.points)
         p.x += shift;
     return share_course_text();
+}
+
+static std::string race_maker_read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Its lines: "<file> <gold> <silver> <bronze> <name>"; "#" starts a comment.
+std::vector<ShippedCourse> race_maker_shipped(const std::string& sourceDir)
+{
+    std::vector<ShippedCourse> out;
+    std::istringstream lines(race_maker_read(sourceDir + "/data/courses.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        ShippedCourse c;
+        float targets[3];
+        words >> c.file >> targets[0] >> targets[1] >> targets[2];
+        std::getline(words >> std::ws, c.name);
+        c.text = race_maker_read(sourceDir + "/data/" + c.file);
+        out.push_back(c);
+    }
+    return out;
 }

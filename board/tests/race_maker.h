@@ -5,6 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// A course the game ships, as the catalogue (data/courses.txt) lists it.
+struct ShippedCourse {
+    std::string file; // under data/
+    std::string name;
+    std::string text; // the course file's text
+};
 
 // A driver's style: how far ahead it aims and how hard it steers.
 struct DriverStyle {
@@ -12,6 +20,8 @@ struct DriverStyle {
     float gain;      // steer per radian of heading error
 };
 
+// The catalogue's courses in its order, read from the source tree's data/.
+std::vector<ShippedCourse> race_maker_shipped(const std::string& sourceDir);
 // The race file of a scripted race on the course text, with these names; empty
 // when the course cannot be raced or the driver does not finish.
 std::string race_maker_file(const std::string& courseText, const std::string& courseName,

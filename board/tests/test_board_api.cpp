@@ -34,12 +34,6 @@ using json = nlohmann::json;
 namespace
 {
 
-struct ShippedCourse {
-    std::string file; // under data/
-    std::string name;
-    std::string text;
-};
-
 std::string sourceDir;
 std::string database; // a SQLite file or a postgresql:// URL
 std::vector<ShippedCourse> shipped;
@@ -52,26 +46,6 @@ std::string read_file(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The catalogue's courses: "<file> <gold> <silver> <bronze> <name>".
-std::vector<ShippedCourse> read_catalogue()
-{
-    std::vector<ShippedCourse> out;
-    std::istringstream lines(read_file(sourceDir + "/data/courses.txt"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        ShippedCourse c;
-        float targets[3];
-        words >> c.file >> targets[0] >> targets[1] >> targets[2];
-        std::getline(words >> std::ws, c.name);
-        c.text = read_file(sourceDir + "/data/" + c.file);
-        out.push_back(c);
-    }
-    return out;
 }
 
 const DriverStyle STEADY{25, 4}; // the race tests' own driver
@@ -245,7 +219,7 @@ TEST_F(BoardApi, EveryKindOfBadFileIsRefusedWithTheGamesReasonAndNothingStored)
         {"not a race", "<html>hello</html>", SHARE_NOT_A_RACE},
         {"cut short", good.substr(0, good.size() - 9), SHARE_CUT_SHORT},
         {"damaged", flipped, SHARE_CHECKSUM},
-        {"an older version", with_version(good, check_version() - 1), SHARE_VERSION},
+        {"an older version", with_version(good, check_version() - 1), SHARE_OLDER},
         {"a newer version", with_version(good, check_version() + 1), SHARE_VERSION},
         {"a time it does not replay to", race_maker_retime(good, -250), SHARE_WRONG_TIME},
         {"a tape that stops short", share_encode(shortTape), SHARE_NO_FINISH},
@@ -491,6 +465,30 @@ bool send_all(int fd, const std::string& bytes)
     return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 
+// True once the board has read all that the client's connection sent it: its end
+// of the connection (/proc/net/tcp, ports in hex) has nothing left to receive.
+// Before that the connection may still wait to be accepted.
+bool board_has_read(int boardPort, int fd)
+{
+    sockaddr_in mine{};
+    socklen_t n = sizeof mine;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &n);
+    char local[16], remote[16];
+    std::snprintf(local, sizeof local, ":%04X", boardPort);
+    std::snprintf(remote, sizeof remote, ":%04X", ntohs(mine.sin_port));
+    std::istringstream lines(read_file("/proc/net/tcp"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string slot, from, to, state, queues;
+        words >> slot >> from >> to >> state >> queues;
+        if (from.size() > 5 && from.compare(from.size() - 5, 5, local) == 0 && to.size() > 5 &&
+            to.compare(to.size() - 5, 5, remote) == 0)
+            return queues.size() == 17 && queues.compare(9, 8, "00000000") == 0;
+    }
+    return false;
+}
+
 TEST(BoardStop, SigtermLetsTheRaceInFlightFinishAndStoreThenExitsCleanly)
 {
     BoardProcess b;
@@ -503,6 +501,10 @@ TEST(BoardStop, SigtermLetsTheRaceInFlightFinishAndStoreThenExitsCleanly)
                        std::to_string(file.size()) + "\r\n\r\n";
     size_t half = file.size() / 2;
     ASSERT_TRUE(send_all(fd, head + file.substr(0, half)));
+    for (int i = 0; !board_has_read(b.port, fd); i++) {
+        ASSERT_LT(i, 6000) << "the board never read the race's first half";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     kill(b.pid, SIGTERM);
     // The board has taken the signal while the race is still arriving.
     for (int i = 0; read_file(b.log).find("finishing the requests in flight") == std::string::npos;
@@ -565,7 +567,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const char* source = std::getenv("ZORVANE_SOURCE_DIR");
     sourceDir = source ? source : ".";
-    shipped = read_catalogue();
+    shipped = race_maker_shipped(sourceDir);
     if (shipped.size() != 6) {
         std::fprintf(stderr, "test_board_api: the catalogue lists %zu courses, not 6\n",
                      shipped.size());

@@ -51,7 +51,11 @@ void assets_load()
     soundClear2 = sound_load(archive, "clear2.ogg");
     soundCountdw = sound_load(archive, "countdw.ogg");
     soundCountgo = sound_load(archive, "countgo.ogg");
-    music = music_load(archive, "Galaxy_loop.ogg");
+#ifndef __EMSCRIPTEN__
+    // The page's archive leaves the music out: fetched after the start, it comes
+    // later, through the shell.
+    music = music_load(archive, MUSIC_MEMBER);
+#endif
     soundHit = sound_load(archive, "hit.ogg");
     soundLap = sound_load(archive, "lap.ogg");
     soundSpark = sound_load(archive, "spark.ogg");

@@ -15,7 +15,10 @@ extern Mix_Chunk* soundCountgo;
 extern Mix_Chunk* soundHit;
 extern Mix_Chunk* soundLap;
 extern Mix_Chunk* soundSpark;
-extern Mix_Music* music;
+extern Mix_Music* music; // null in the browser until the page hands it over
+
+// The music's member; the browser's page fetches it as a file of its own.
+constexpr const char* MUSIC_MEMBER = "Galaxy_loop.ogg";
 
 extern GLuint texFlair;
 extern GLuint texGround;

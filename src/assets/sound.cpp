@@ -117,6 +117,17 @@ Mix_Music* music_load(unzFile archive, const char* name)
     return Mix_LoadMUS_RW(stream);
 }
 
+Mix_Music* music_load_bytes(char* bytes, size_t length)
+{
+    if (!soundMixer.open) {
+        std::free(bytes);
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromMem(bytes, int(length));
+    keptMusicSources = new KeptMusicSource{bytes, stream, keptMusicSources};
+    return Mix_LoadMUS_RW(stream);
+}
+
 // ---- Playing ------------------------------------------------------------------
 
 static bool sound_audible()
@@ -143,7 +154,7 @@ void sound_halt_channel(int channel)
 
 void sound_play_music(Mix_Music* music)
 {
-    if (sound_audible())
+    if (music && sound_audible())
         Mix_PlayMusic(music, -1);
 }
 

@@ -32,6 +32,9 @@ Mix_Chunk* sound_load(unzFile archive, const char* name);
 // Streamed from the member's bytes, which are kept for the whole run; null when
 // the mixer is closed. Ends the program if the member is missing.
 Mix_Music* music_load(unzFile archive, const char* name);
+// The same for music bytes from elsewhere (the page fetches its music after the
+// start); takes bytes, from malloc, for the whole run.
+Mix_Music* music_load_bytes(char* bytes, size_t length);
 
 // ---- Playing (nothing happens while the mixer is closed or muted) -------------
 // Once, on any free channel.
@@ -39,6 +42,6 @@ void sound_play(Mix_Chunk* chunk);
 // Looping until halted; the channel, or -1 when none was free or nothing started.
 int sound_play_looped(Mix_Chunk* chunk);
 void sound_halt_channel(int channel);
-// Looping for ever.
+// Looping for ever; nothing while there is no music yet (null).
 void sound_play_music(Mix_Music* music);
 void sound_halt_music();

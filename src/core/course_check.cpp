@@ -2,6 +2,7 @@
 // course_check.cpp: crossings, tight bends, close points and steep slopes.
 #include "course_check.h"
 
+#include "maths.h"
 #include "race.h"
 
 #include <cmath>
@@ -14,9 +15,12 @@ static float course_near_angle(const Stage& c, int i)
     return i == 0 ? 0.0f : c.points[i - 1].joinAngle;
 }
 
+// In double precision, squares exact, and the game's own sines below: a course
+// passes or fails alike in every build.
 static float course_run(const StagePoint& a, const StagePoint& b)
 {
-    return std::hypot(b.x - a.x, b.z - a.z);
+    double dx = double(b.x) - double(a.x), dz = double(b.z) - double(a.z);
+    return float(std::sqrt(dx * dx + dz * dz));
 }
 
 static CourseFault course_fault(int kind, int point, int other = -1)
@@ -88,10 +92,10 @@ static CourseFault course_find_tight_bend(const Stage& c)
         float dx = (q.x - p.x) / run, dz = (q.z - p.z) / run;
         float nearAngle = course_near_angle(c, i), farAngle = p.joinAngle;
         for (float side : {-1.0f, 1.0f}) {
-            float ex = q.x + side * q.halfWidth * std::cos(farAngle) -
-                       (p.x + side * p.halfWidth * std::cos(nearAngle));
-            float ez = q.z + side * q.halfWidth * std::sin(farAngle) -
-                       (p.z + side * p.halfWidth * std::sin(nearAngle));
+            float ex = q.x + side * q.halfWidth * maths_cos(farAngle) -
+                       (p.x + side * p.halfWidth * maths_cos(nearAngle));
+            float ez = q.z + side * q.halfWidth * maths_sin(farAngle) -
+                       (p.z + side * p.halfWidth * maths_sin(nearAngle));
             if (ex * dx + ez * dz <= 0)
                 return course_fault(COURSE_TIGHT_BEND, i, (i + 1) % n);
         }

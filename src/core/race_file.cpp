@@ -51,6 +51,8 @@ const char* share_fault_text(ShareFault fault)
         return "this race file cannot be read";
     case SHARE_OLDER:
         return "this race was made by an older version of the game";
+    case SHARE_TOO_COSTLY:
+        return "this race's course has too many points to replay";
     }
     return "this race is refused";
 }
@@ -199,6 +201,19 @@ static ShareFault share_unpack(const std::string& bytes, std::string* raw)
     return z == Z_OK && inflated == rawLength && stream == packed ? SHARE_OK : SHARE_BAD_FIELD;
 }
 
+bool share_affordable(size_t points, size_t updates)
+{
+    return points <= SHARE_COURSE_MAX_POINTS &&
+           uint64_t(points) * updates <= SHARE_REPLAY_MAX_STEPS;
+}
+
+// The points a course's text gives at most: one per line.
+static size_t share_course_lines(const std::string& text)
+{
+    size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    return lines + (!text.empty() && text.back() != '\n');
+}
+
 ShareFault share_decode(const std::string& bytes, SharedRace* out)
 {
     std::string raw, tape;
@@ -207,9 +222,13 @@ ShareFault share_decode(const std::string& bytes, SharedRace* out)
     SharedRace r;
     if (ShareFault fault = share_read_fields(raw, &r, &tape))
         return fault;
+    if (share_course_lines(r.courseText) > SHARE_COURSE_MAX_POINTS)
+        return SHARE_TOO_COSTLY; // before its tape is even unpacked
     std::string why;
     if (!tape_decode(tape, &r.tape, &why) || r.tape.empty())
         return SHARE_BAD_TAPE;
+    if (!share_affordable(share_course_lines(r.courseText), r.tape.size()))
+        return SHARE_TOO_COSTLY;
     *out = std::move(r);
     return SHARE_OK;
 }
@@ -266,10 +285,16 @@ std::string share_link_encode(const SharedRace& r)
     return SHARE_LINK_KEY + share_base64url(share_encode(r));
 }
 
-ShareFault share_link_decode(const std::string& link, SharedRace* out)
+ShareFault share_link_decode(const std::string& pasted, SharedRace* out)
 {
-    if (link.size() > SHARE_LINK_MAX_CHARS)
+    if (pasted.size() > SHARE_LINK_MAX_CHARS)
         return SHARE_TOO_LARGE;
+    // A link pasted with the end of its line, or spaces about it, is the same link.
+    const char* const blank = " \t\r\n";
+    size_t first = pasted.find_first_not_of(blank);
+    std::string link = first == std::string::npos
+                           ? ""
+                           : pasted.substr(first, pasted.find_last_not_of(blank) - first + 1);
     size_t at = link.find('#');
     at = at == std::string::npos ? 0 : at + 1;
     size_t key = std::strlen(SHARE_LINK_KEY);
@@ -358,7 +383,8 @@ static ShareFault share_replay(const SharedRace& r, ShareReplay* out)
 ShareFault share_check(const SharedRace& r, ShareReplay* out)
 {
     Stage saved = stage;
-    stage_parse(r.courseText.c_str(), r.courseText.size());
+    // Quietly: the race is judged in one line, not a line per line of its course.
+    stage_parse(r.courseText.c_str(), r.courseText.size(), nullptr);
     ShareFault fault = share_replay(r, out);
     stage = std::move(saved);
     return fault;

@@ -42,6 +42,8 @@ enum ShareFault {
     SHARE_NOT_BASE64, // a link with characters outside base64url
     SHARE_UNREADABLE, // the file cannot be read
     SHARE_OLDER,      // made by an older version, whose maths its replay no longer matches
+    SHARE_TOO_COSTLY, // a course of more points than SHARE_COURSE_MAX_POINTS, or too many
+                      // for its tape's length (SHARE_REPLAY_MAX_STEPS)
 };
 
 // What the replay of a race gave.
@@ -59,6 +61,12 @@ constexpr uint32_t SHARE_MAGIC = 0x4152565a; // "ZVRA" little-endian
 constexpr uint32_t SHARE_FILE_VERSION = 2;
 constexpr size_t SHARE_NAME_MAX = 48;               // bytes of a name
 constexpr size_t SHARE_COURSE_MAX_BYTES = 64 << 10; // of course text: replays stay quick
+// A replay's cost is its updates times its course's points (each update finds the
+// machine's segment along them). An export's course fits SHARE_COURSE_MAX_BYTES
+// in under 2,000 lines of points; a race of over 4 minutes (16,384 updates) on a
+// course of 2,048 points is the longest one a receiver replays, about a second.
+constexpr size_t SHARE_COURSE_MAX_POINTS = 2048;          // lines of a race file's course
+constexpr uint64_t SHARE_REPLAY_MAX_STEPS = 2048 * 16384; // its points times its updates
 constexpr size_t SHARE_HEADER_BYTES = 16;           // magic, version, raw and packed lengths
 constexpr size_t SHARE_MAX_RAW_BYTES =              // times, names, course, tape
     4 * (1 + SHARE_LAPS) + 2 * (1 + SHARE_NAME_MAX) + 4 + SHARE_COURSE_MAX_BYTES + 4 +
@@ -89,6 +97,8 @@ bool share_name_ok(const std::string& name, size_t least);
 // Times a race file may claim: each lap and the race within a day, the laps
 // adding up to the race within a millisecond each.
 bool share_times_ok(const SharedRace& r);
+// A replay of updates on a course of points is within what a receiver replays.
+bool share_affordable(size_t points, size_t updates);
 
 // ---- The link -----------------------------------------------------------------
 // bytes in base64url without padding.

@@ -85,31 +85,33 @@ static int stage_scan_point(const char* p, StagePoint* point)
 // float arithmetic overflows or loses the machine's motion.
 static const float STAGE_VALUE_LIMIT = 1e6f;
 
-// False, with the reason on stderr, for a value that would freeze the race or,
-// as a negative half width, turn the walls inside out.
-static bool stage_point_usable(const StagePoint& point, int line)
+// False, with the reason on report (when given), for a value that would freeze
+// the race or, as a negative half width, turn the walls inside out.
+static bool stage_point_usable(const StagePoint& point, int line, FILE* report)
 {
     const float values[5] = {point.x, point.y, point.z, point.halfWidth, point.aux};
     for (float v : values) {
         if (!(std::fabs(v) <= STAGE_VALUE_LIMIT)) {
-            std::fprintf(stderr,
-                         "zorvane: course line %d: %g is not a usable number; the point is "
-                         "left out\n",
-                         line, double(v));
+            if (report)
+                std::fprintf(report,
+                             "zorvane: course line %d: %g is not a usable number; the point is "
+                             "left out\n",
+                             line, double(v));
             return false;
         }
     }
     if (point.halfWidth < 0) {
-        std::fprintf(stderr,
-                     "zorvane: course line %d: the half width %g is negative; the point is "
-                     "left out\n",
-                     line, double(point.halfWidth));
+        if (report)
+            std::fprintf(report,
+                         "zorvane: course line %d: the half width %g is negative; the point is "
+                         "left out\n",
+                         line, double(point.halfWidth));
         return false;
     }
     return true;
 }
 
-int stage_parse(const char* data, size_t length)
+int stage_parse(const char* data, size_t length, FILE* report)
 {
     int faults = 0;
     std::vector<StagePoint> points;
@@ -123,12 +125,12 @@ int stage_parse(const char* data, size_t length)
         // The point keeps what was read, as the race always had it; the player
         // hears of it.
         faults += scanned < STAGE_FIELDS;
-        if (scanned < STAGE_FIELDS)
-            std::fprintf(stderr,
+        if (scanned < STAGE_FIELDS && report)
+            std::fprintf(report,
                          "zorvane: course line %d: %d of its %d values are numbers; the others "
                          "are taken as 0\n",
                          line, scanned, STAGE_FIELDS);
-        if (!stage_point_usable(points.back(), line)) {
+        if (!stage_point_usable(points.back(), line, report)) {
             points.pop_back();
             faults++;
         }

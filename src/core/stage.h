@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ constexpr size_t STAGE_FILE_MAX_BYTES = 4 << 20;
 
 // Replaces the points with those scanned from length bytes of stage file text;
 // data must be followed by a zero byte. A line with a value that is not finite
-// or beyond a million is left out, said on stderr. Runs stage_derive. Returns
-// how many lines were short of values or left out.
-int stage_parse(const char* data, size_t length);
+// or beyond a million is left out, said on report (stderr unless given; null
+// says nothing). Runs stage_derive. Returns how many lines were short of values
+// or left out.
+int stage_parse(const char* data, size_t length, FILE* report = stderr);
 // Recomputes segLength, endDistance, joinAngle and totalLength.
 void stage_derive();
 float stage_distance(const StagePoint& a, const StagePoint& b);

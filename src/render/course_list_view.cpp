@@ -39,12 +39,14 @@ static const float MESSAGE_Y = -0.62f;
 static const float HIDDEN_LEFT = -0.5f; // right of the title
 static const float HELP_Y = -0.86f;
 static const float HELP_SIZE = 0.032f;
-static const size_t MESSAGE_GLYPHS = 60; // across the picture at LINE_SIZE
+static const size_t MESSAGE_GLYPHS = COURSE_LIST_MESSAGE_GLYPHS; // across at LINE_SIZE
+static const float MESSAGE_LINE = 0.07f;
 static const int TEXT_SIZE = 96;
 
 static const float WHITE[4] = {1, 1, 1, 1};
 static const float DIM[4] = {0.6f, 0.6f, 0.65f, 1};
 static const float WARN[4] = {1, 0.45f, 0.4f, 1};
+static const float DONE[4] = {0.5f, 1, 0.55f, 1};   // an export's path: done, not refused
 static const float PLAYER[4] = {0.6f, 0.85f, 1, 1}; // a course of the player's
 static const float HIGHLIGHT[4] = {0.25f, 0.35f, 0.6f, 0.6f};
 static const char* const MEDAL_NAMES[] = {"", "Gold", "Silver", "Bronze"};
@@ -177,20 +179,18 @@ static void list_panel()
 
 static void list_footer()
 {
-    if (courseList.renaming)
+    float y = MESSAGE_Y;
+    if (courseList.renaming) {
         list_text(LINE_SIZE, LEFT, MESSAGE_Y,
                   course_list_fit("New name: " + courseList.name + "_", MESSAGE_GLYPHS), WHITE);
-    else if (!courseList.message.empty())
-        list_text(LINE_SIZE, LEFT, MESSAGE_Y, course_list_fit(courseList.message, MESSAGE_GLYPHS),
-                  WARN);
-    const char* help =
-        courseList.renaming
-            ? "Enter rename  Escape keep the name"
-        : world_on()
-            ? "Up/Down choose  Space race  W world's best  C edit  F2 rename  Delete  E export  "
-              "Tab back"
-            : "Up/Down choose  Space race  C edit  F2 rename  Delete  E export  Tab back";
-    list_text(HELP_SIZE, LEFT, HELP_Y, help, DIM);
+    } else {
+        // A reason is said whole, over two lines where it needs them.
+        for (const std::string& line : course_list_message_lines()) {
+            list_text(LINE_SIZE, LEFT, y, line, courseList.messageDone ? DONE : WARN);
+            y -= MESSAGE_LINE;
+        }
+    }
+    list_text(HELP_SIZE, LEFT, HELP_Y, course_list_help(), DIM);
 }
 
 void render_course_list()

@@ -4,6 +4,7 @@
 #include "render/editor_view.h"
 
 #include "app.h"
+#include "core/stage.h"
 #include "display.h"
 #include "editor.h"
 #include "input.h"
@@ -15,12 +16,19 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <string>
+
 static const double EDITOR_NEAR = 1;           // world units
 static const double EDITOR_FAR = 5000;         // world units
 static const float OVERLAY_TEXT_SCALE = 0.05f; // glyph cell in device units
 static const float TOOL_NAME_ROW = 19;         // cells up: the top 12 pixel rows
 static const float MESSAGE_CORNER = -19;       // cells left and down
 static const Uint32 RACE_NOTE_FADE_MS = 1000;  // the race's note fades over its last second
+static const float MARK_SIZE = 0.025f;         // device units: half the ring round a point
+static const float OFFER_Y = 0.8f;             // device units: under the tool name
+static const float RACE_NOTE_Y = 0.6f;         // device units: under the split's row
+static const float RACE_NOTE_ROOM = 1.9f;      // device units across, at most
 static const int CHOOSER_BLINK_PERIOD = 20;    // updates; the name hides for the second half
 
 // Straight down on the origin, world -z up the screen and +x to the right; the
@@ -69,12 +77,75 @@ static void editor_view_message()
     editor_view_corner_text(editor.message, editor.messageTime < 1 ? editor.messageTime : 1);
 }
 
+// A square ring round a point of the course, in device units of half side r.
+static void editor_view_ring(float x, float y, float r, const float* colour)
+{
+    float aspect = 480.0f / 640.0f; // square in the 4:3 picture
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(3);
+    glColor4f(0, 0, 0, 0.8f);
+    for (int pass = 0; pass < 2; pass++) {
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(x - r * aspect, y - r);
+        glVertex2f(x + r * aspect, y - r);
+        glVertex2f(x + r * aspect, y + r);
+        glVertex2f(x - r * aspect, y + r);
+        glEnd();
+        glLineWidth(1);
+        glColor4fv(colour);
+    }
+    glColor4f(1, 1, 1, 1);
+}
+
+// Where a point shows, false when it does not.
+static bool editor_view_at(int point, float* x, float* y)
+{
+    if (point < 0 || point >= stage.count)
+        return false;
+    const StagePoint& p = stage.points[size_t(point)];
+    return editor_screen_at(p.x, p.y, p.z, x, y);
+}
+
+// The selected point ringed in white; while Dump's check names points, every
+// point numbered and the named ones ringed in red.
+static void editor_view_marks()
+{
+    const float white[4] = {1, 1, 1, 1}, red[4] = {1, 0.35f, 0.3f, 1};
+    float x, y;
+    bool named = editor.message && editor.faultPoints[0] >= 0;
+    if (named) {
+        for (int i = 0; i < stage.count; i++) {
+            if (!editor_view_at(i, &x, &y))
+                continue;
+            std::string number = std::to_string(i);
+            hud_text_clear(TEXT_READABLE, x + MARK_SIZE, y + MARK_SIZE, number.c_str(), white);
+        }
+        for (int point : editor.faultPoints)
+            if (editor_view_at(point, &x, &y))
+                editor_view_ring(x, y, MARK_SIZE, red);
+    }
+    if (editor_view_at(editor.point, &x, &y))
+        editor_view_ring(x, y, MARK_SIZE, white);
+}
+
+// Kept edits offered back, under the tool name, until a key answers.
+static void editor_view_offer()
+{
+    if (!editor.offered)
+        return;
+    const float yellow[4] = {1, 0.85f, 0.3f, 1};
+    float k = TEXT_READABLE;
+    hud_text_clear(k, -0.5f * text_width(EDITOR_OFFER_TEXT, k), OFFER_Y, EDITOR_OFFER_TEXT, yellow);
+}
+
 void render_editor()
 {
     editor_view_camera();
     render_course(editor.point);
     render_overlay_space();
+    editor_view_marks();
     editor_view_tool_name();
+    editor_view_offer();
     editor_view_message();
 }
 
@@ -85,5 +156,8 @@ void render_editor_race_note()
     if (!editor.raceNote[0] || left > EDITOR_RACE_NOTE_MS)
         return;
     float alpha = left < RACE_NOTE_FADE_MS ? float(left) / RACE_NOTE_FADE_MS : 1;
-    editor_view_corner_text(editor.raceNote, alpha);
+    // Over the race, high in the middle: clear of the minimap and the best times.
+    float k = std::min(TEXT_READABLE, RACE_NOTE_ROOM / text_width(editor.raceNote, 1));
+    const float colour[4] = {1, 1, 1, alpha};
+    hud_text_clear(k, -0.5f * text_width(editor.raceNote, k), RACE_NOTE_Y, editor.raceNote, colour);
 }

@@ -3,6 +3,7 @@
 #include "render/overlay.h"
 
 #include "course_list.h"
+#include "input.h"
 #include "keys.h"
 #include "mode.h"
 #include "render/render.h"
@@ -17,21 +18,24 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
-static const float PAUSE_VEIL = 0.5f;  // opacity of the black over a paused race
-static const float TABLE_VEIL = 0.8f;  // and under the key table
-static const float PAUSED_SIZE = 0.1f; // glyph cell in device units
-static const float NOTICE_SIZE = 0.06f;
-static const float NOTICE_Y = -0.75f;          // device units: low in the middle
-static const float RESUME_Y = -0.17f;          // device units: under "Paused"
-static const float SHARE_NOTICE_SIZE = 0.035f; // a path fits across
-static const float SHARE_NOTICE_Y = -0.88f;    // device units: under M's notice
-static const float TABLE_SIZE = 0.045f;        // glyph cell of the key table, at most
-static const float TABLE_MARGIN = 0.05f;       // device units kept clear inside the picture
-static const float TABLE_TOP = 0.85f;          // device units: the title's baseline
-static const float TABLE_LINE = 1.6f;          // cells from one line to the next
-static const float TABLE_GAP = 0.5f;           // cells more between two keys
-static const int TABLE_KEY_GAP = 2;            // glyph advances after the longest key
+static const float PAUSE_VEIL = 0.5f;         // opacity of the black over a paused race
+static const float TABLE_VEIL = 0.8f;         // and under the key table
+static const float PAUSED_SIZE = 0.1f;        // glyph cell in device units
+static const float NOTICE_Y = 0.5f;           // device units: above the countdown, off the machine
+static const float RESUME_Y = -0.17f;         // device units: under "Paused"
+static const float SHARE_NOTICE_Y = -0.9f;    // device units: the last line's baseline
+static const float SHARE_NOTICE_LINE = 1.3f;  // cells from one line to the next
+static const size_t SHARE_NOTICE_GLYPHS = 50; // a line's glyphs at most: within the picture
+static const float SHARE_NOTICE_BAND = 0.6f;  // opacity of the black behind it
+static const float WHITE[4] = {1, 1, 1, 1};
+static const float TABLE_SIZE = 0.045f;  // glyph cell of the key table, at most
+static const float TABLE_MARGIN = 0.05f; // device units kept clear inside the picture
+static const float TABLE_TOP = 0.85f;    // device units: the title's baseline
+static const float TABLE_LINE = 1.6f;    // cells from one line to the next
+static const float TABLE_GAP = 0.5f;     // cells more between two keys
+static const int TABLE_KEY_GAP = 2;      // glyph advances after the longest key
 
 // Text of glyphs of side k with its first corner at (x, y).
 static void overlay_text(float k, float x, float y, const char* text)
@@ -46,25 +50,54 @@ static void overlay_centred(float k, float y, const char* text)
     overlay_text(k, -0.5f * cells * k, y, text);
 }
 
+// The game's own texts: readable, outlined, centred.
+static void overlay_clear_centred(float y, const std::string& text)
+{
+    float k = TEXT_READABLE;
+    hud_text_clear(k, -0.5f * text_width(text.c_str(), k), y, text.c_str(), WHITE);
+}
+
+std::vector<std::string> overlay_wrap(const std::string& text, size_t glyphs)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (text.size() - from > glyphs) {
+        // Broken after the last space or slash that fits, else where it must.
+        size_t cut = text.find_last_of(" /", from + glyphs - 1);
+        cut = cut == std::string::npos || cut < from ? from + glyphs : cut + 1;
+        // A space that breaks the line is not drawn at its end.
+        size_t end = text[cut - 1] == ' ' ? cut - 1 : cut;
+        lines.push_back(text.substr(from, end - from));
+        from = cut;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
 int overlay_table_lines(int row, bool editing, std::string lines[3])
 {
     const KeyRow& k = KEY_TABLE[row];
+    // What the keys do, named by the keys controls.conf gave.
+    std::string intro = keys_text(k.intro, input_key_label);
+    std::string race = keys_text(k.race, input_key_label);
+    std::string editor = keys_text(k.editor, input_key_label);
     // The editor's table has more keys: what each does there alone, one line.
     if (editing) {
-        lines[0] = k.editor;
-        return k.editor[0] ? 1 : 0;
+        lines[0] = editor;
+        return editor.empty() ? 0 : 1;
     }
     if (shell_key_row_editor_only(row))
         return 0;
-    if (!std::strcmp(k.intro, k.race) && !std::strcmp(k.race, k.editor)) {
-        lines[0] = k.race;
+    if (intro == race && race == editor) {
+        lines[0] = race;
         return 1;
     }
-    const char* modes[3][2] = {{"intro: ", k.intro}, {"race: ", k.race}, {"editor: ", k.editor}};
+    const std::string* modes[3] = {&intro, &race, &editor};
+    const char* names[3] = {"intro: ", "race: ", "editor: "};
     int n = 0;
-    for (const auto& m : modes)
-        if (m[1][0])
-            lines[n++] = std::string(m[0]) + m[1];
+    for (int m = 0; m < 3; m++)
+        if (!modes[m]->empty())
+            lines[n++] = names[m] + *modes[m];
     return n;
 }
 
@@ -132,9 +165,14 @@ static void overlay_share_notice()
     // The list of courses says it in its own place.
     if (!notice || courseList.shown)
         return;
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-    overlay_centred(SHARE_NOTICE_SIZE, SHARE_NOTICE_Y, notice);
+    // On a dark band: it may come over the intro's white.
+    std::vector<std::string> lines = overlay_wrap(notice, SHARE_NOTICE_GLYPHS);
+    float line = SHARE_NOTICE_LINE * TEXT_READABLE;
+    float top = SHARE_NOTICE_Y + line * float(lines.size() - 1) + TEXT_READABLE;
+    hud_band(-1, SHARE_NOTICE_Y - 0.5f * TEXT_READABLE, 1, top + 0.5f * TEXT_READABLE,
+             SHARE_NOTICE_BAND);
+    for (size_t i = 0; i < lines.size(); i++)
+        overlay_clear_centred(SHARE_NOTICE_Y + line * float(lines.size() - 1 - i), lines[i]);
 }
 
 void overlay_draw()
@@ -154,11 +192,11 @@ void overlay_draw()
     } else if (shell.paused) {
         hud_fade(PAUSE_VEIL);
         overlay_centred(PAUSED_SIZE, -0.5f * PAUSED_SIZE, "Paused");
-        overlay_centred(NOTICE_SIZE, RESUME_Y, shell_resume_text().c_str());
+        overlay_clear_centred(RESUME_Y, shell_pause_text());
     }
     glColor4f(1, 1, 1, 1);
     if (notice)
-        overlay_centred(NOTICE_SIZE, NOTICE_Y, notice);
+        overlay_clear_centred(NOTICE_Y, notice);
     overlay_share_notice();
     world_view_notice();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // ---- The key table ------------------------------------------------------------
 // Where F1's table goes, in device units of the 4:3 picture: the largest glyphs,
@@ -22,6 +23,10 @@ TableLayout overlay_table_layout(bool editing);
 // ("race: steer"), or once when that is the same everywhere; in the editor's
 // table what it does there. Returns how many, 0 for a row that table leaves out.
 int overlay_table_lines(int row, bool editing, std::string lines[3]);
+
+// A long notice (an export's path, a refusal) cut into lines of at most glyphs
+// glyphs, after a space or a slash where one fits.
+std::vector<std::string> overlay_wrap(const std::string& text, size_t glyphs);
 
 // ---- Drawing ------------------------------------------------------------------
 

@@ -7,10 +7,12 @@
 #include "core/times.h"
 #include "race_mode.h"
 #include "player_records.h"
+#include "prefs.h"
 #include "render/machine.h"
 #include "render/pace_view.h"
 #include "render/world_view.h"
 #include "share.h"
+#include "shell.h"
 
 #include <GL/gl.h>
 
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static const int FONT_GRID = 16;                   // glyph cells per row and per column
 static const int HUD_TEXT_SIZE = 256;              // bytes of every formatted HUD text
@@ -29,6 +32,13 @@ static const int RETRY_BLINK_PERIOD = 20;          // updates
 static const int RETRY_BLINK_HIDDEN = 10;          // shown while frameIndex mod period exceeds this
 static const float START_FADE_UNTIL = -3.5f;       // s of race clock
 static const float SMALL_TEXT = 0.1f * 0.6666667f; // glyph side of the lap times
+static const float CLEAR_UNIT_GAP = 0.02f;         // device units between the speed and km/h
+static const float UNDER_BANNER_LEFT = -0.35f;     // device units: the laps-to-go banner's left
+
+static const float OUTLINE_OPACITY = 0.85f; // of the dark outline of the game's own texts
+
+static const float DELTA_MARK = 0.5f;     // cells: the triangle before a difference
+static const float DELTA_MARK_GAP = 0.3f; // cells between it and the text
 
 static const int TEXT_BATCH_MAX = 128; // glyphs sent as one batch; longer texts go one by one
 
@@ -181,6 +191,35 @@ void hud_lap_delta_text(char* out, size_t size, float lapTime, float bestLap)
                   times_text_of(std::fabs(delta)).c_str());
 }
 
+bool hud_lap_counter_text(char* out, size_t size, const RaceState& r)
+{
+    bool racing = r.clock >= 0 && r.lap >= 1 && r.lap <= r.lapCount;
+    if (size)
+        out[0] = 0;
+    if (racing)
+        std::snprintf(out, size, "Lap %d/%d", r.lap, r.lapCount);
+    return racing;
+}
+
+void hud_versus_text(char* out, size_t size, float delta, const char* against)
+{
+    char sign[48];
+    hud_lap_delta_text(sign, sizeof sign, delta, 0);
+    std::snprintf(out, size, "%s vs %s", sign, against);
+}
+
+// A text item of the race's own (the countdown, the speed, the times): as
+// specified, or outlined with hud = clear.
+static void hud_item(float k, float tx, float ty, const char* text)
+{
+    if (!prefs.hudClear) {
+        hud_text(k, tx, ty, text);
+        return;
+    }
+    const float white[4] = {1, 1, 1, 1};
+    hud_text_clear(k, k * tx, k * ty, text, white);
+}
+
 void hud_text(float k, float tx, float ty, const char* text)
 {
     glPushMatrix();
@@ -188,6 +227,73 @@ void hud_text(float k, float tx, float ty, const char* text)
     glTranslatef(tx, ty, 0);
     text_draw(text);
     glPopMatrix();
+}
+
+float text_width(const char* text, float k)
+{
+    size_t n = std::strlen(text);
+    return n ? (TEXT_ADVANCE * float(n - 1) + 1) * k : 0;
+}
+
+void hud_text_clear(float k, float x, float y, const char* text, const float* colour)
+{
+    // One pixel of the picture in device units, whatever the window's size.
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    float px = 2.0f / float(std::max(view[2], 1)), py = 2.0f / float(std::max(view[3], 1));
+    const float around[4][2] = {{-px, 0}, {px, 0}, {0, -py}, {0, py}};
+    glColor4f(0, 0, 0, colour[3] * OUTLINE_OPACITY);
+    for (const auto& d : around)
+        hud_text(k, (x + d[0]) / k, (y + d[1]) / k, text);
+    glColor4fv(colour);
+    hud_text(k, x / k, y / k, text);
+    glColor4f(1, 1, 1, 1);
+}
+
+const float HUD_AHEAD[4] = {0.4f, 1, 0.4f, 1};
+const float HUD_BEHIND[4] = {1, 0.45f, 0.4f, 1};
+
+// A triangle in a box of side k at (x, y), its point up or down.
+static void hud_triangle(float k, float x, float y, bool up, float grow)
+{
+    float tip = up ? y + k : y, base = up ? y : y + k;
+    float dir = up ? 1 : -1;
+    glBegin(GL_TRIANGLES);
+    glVertex2f(x - grow, base - dir * grow);
+    glVertex2f(x + k + grow, base - dir * grow);
+    glVertex2f(x + 0.5f * k, tip + dir * grow * 2);
+    glEnd();
+}
+
+float hud_delta_clear(float k, float x, float y, float delta, const char* text)
+{
+    bool ahead = delta < 0;
+    const float* colour = ahead ? HUD_AHEAD : HUD_BEHIND;
+    float mark = DELTA_MARK * k;
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    float py = 2.0f / float(std::max(view[3], 1)); // one pixel: the triangle's outline
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, OUTLINE_OPACITY);
+    hud_triangle(mark, x, y + 0.25f * k, ahead, py);
+    glColor4fv(colour);
+    hud_triangle(mark, x, y + 0.25f * k, ahead, 0);
+    float textX = x + mark + DELTA_MARK_GAP * k;
+    hud_text_clear(k, textX, y, text, colour);
+    return textX + text_width(text, k) - x;
+}
+
+void hud_band(float x0, float y0, float x1, float y1, float alpha)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, alpha);
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
 }
 
 void hud_fade(float alpha)
@@ -205,13 +311,16 @@ void hud_fade(float alpha)
 
 static void hud_countdown()
 {
+    // "Paused" stands where "Go!" fades.
+    if (shell.paused)
+        return;
     char text[HUD_TEXT_SIZE];
     if (!hud_countdown_text(text, sizeof text, race.clock))
         return;
     if (race.clock < 0)
-        hud_text(0.2f, -0.5f, 0.5f, text);
+        hud_item(0.2f, -0.5f, 0.5f, text);
     else
-        hud_text(0.2f, -1, -0.5f, text);
+        hud_item(0.2f, -1, -0.5f, text);
 }
 
 static void hud_laps_to_go()
@@ -220,13 +329,21 @@ static void hud_laps_to_go()
         return;
     char text[HUD_TEXT_SIZE];
     std::snprintf(text, sizeof text, "%d laps to go!", race.lapCount - race.lap + 1);
-    hud_text(0.1f, -3.5f, 0.5f, text);
+    hud_item(0.1f, -3.5f, 0.5f, text);
 }
 
 static void hud_speed()
 {
     char text[HUD_TEXT_SIZE];
     hud_speed_text(text, sizeof text, race.speed);
+    if (prefs.hudClear) {
+        // The unit as large as the lap times, after the number.
+        const float white[4] = {1, 1, 1, 1};
+        hud_text_clear(0.1f, 0.5f, -0.9f, text, white);
+        float unitX = 0.5f + text_width(text, 0.1f) + CLEAR_UNIT_GAP;
+        hud_text_clear(SMALL_TEXT, unitX, -0.9f, "km/h", white);
+        return;
+    }
     glPushMatrix();
     glScalef(0.1f, 0.1f, 1);
     glTranslatef(5, -9, 0);
@@ -238,8 +355,25 @@ static void hud_speed()
 }
 
 // The race time, and under it at two-thirds size the laps completed so far.
+static void hud_times_clear()
+{
+    const float white[4] = {1, 1, 1, 1};
+    std::string time = times_text_of(hud_shown_time(race));
+    hud_text_clear(0.1f, 0.4f, 0.8f, time.c_str(), white);
+    int listed = hud_listed_laps(race);
+    for (int i = 0; i < listed; i++) {
+        std::string lap = times_text_of(race.lapTimes[i]);
+        hud_text_clear(SMALL_TEXT, 0.4f + 2 * SMALL_TEXT, 0.8f - SMALL_TEXT * float(i + 1),
+                       lap.c_str(), white);
+    }
+}
+
 static void hud_times()
 {
+    if (prefs.hudClear) {
+        hud_times_clear();
+        return;
+    }
     glPushMatrix();
     glScalef(0.1f, 0.1f, 1);
     glTranslatef(4, 8, 0);
@@ -258,20 +392,28 @@ static void hud_times()
     glPopMatrix();
 }
 
-// The lap just completed against the best lap, under the banner, green when faster.
+// The lap just completed against the best lap, under the banner.
 static void hud_lap_delta()
 {
     int done = race.lap - 2;
     if (race.lapBannerTime <= 0 || records.course.bestLap <= 0 || done < 0 || done > 2)
         return;
     char text[HUD_TEXT_SIZE];
-    hud_lap_delta_text(text, sizeof text, race.lapTimes[done], records.course.bestLap);
-    if (text[0] == '-')
-        glColor4f(0.4f, 1, 0.4f, 1);
-    else
-        glColor4f(1, 0.45f, 0.4f, 1);
-    hud_text(SMALL_TEXT, -3, -0.6f, text);
-    glColor4f(1, 1, 1, 1);
+    float delta = race.lapTimes[done] - records.course.bestLap;
+    hud_versus_text(text, sizeof text, delta, "best lap");
+    hud_delta_clear(SMALL_TEXT, UNDER_BANNER_LEFT, -0.6f * SMALL_TEXT, delta, text);
+}
+
+// Over the speed at the bottom right, while the race runs.
+static const float LAP_COUNTER_X = 0.5f;   // device units: the speed's left edge
+static const float LAP_COUNTER_Y = -0.75f; // above the speed's digits
+static void hud_lap_counter()
+{
+    char text[HUD_TEXT_SIZE];
+    if (!hud_lap_counter_text(text, sizeof text, race))
+        return;
+    const float white[4] = {1, 1, 1, 1};
+    hud_text_clear(SMALL_TEXT, LAP_COUNTER_X, LAP_COUNTER_Y, text, white);
 }
 
 // The imported race's time, under the best race and lap at the top left.
@@ -291,9 +433,8 @@ static void hud_to_beat()
         std::snprintf(text, sizeof text, "To beat %s", time.c_str());
     else
         std::snprintf(text, sizeof text, "To beat %s by %s", time.c_str(), driver.c_str());
-    glColor4f(GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1);
-    hud_text(SMALL_TEXT, TO_BEAT_LEFT / SMALL_TEXT, TO_BEAT_TOP / SMALL_TEXT, text);
-    glColor4f(1, 1, 1, 1);
+    const float tint[4] = {GHOST_SENT_TINT[0], GHOST_SENT_TINT[1], GHOST_SENT_TINT[2], 1};
+    hud_text_clear(SMALL_TEXT, TO_BEAT_LEFT, TO_BEAT_TOP, text, tint);
 }
 
 // At each lap's end, how far ahead of the chased ghost (green) or behind it.
@@ -302,15 +443,9 @@ static void hud_ghost_gap()
     float gap;
     if (!share_lap_gap(&gap))
         return;
-    char delta[HUD_TEXT_SIZE], text[HUD_TEXT_SIZE * 2];
-    hud_lap_delta_text(delta, sizeof delta, gap, 0);
-    std::snprintf(text, sizeof text, "%s on the ghost", delta);
-    if (delta[0] == '-')
-        glColor4f(0.4f, 1, 0.4f, 1);
-    else
-        glColor4f(1, 0.45f, 0.4f, 1);
-    hud_text(SMALL_TEXT, -5, -1.8f, text);
-    glColor4f(1, 1, 1, 1);
+    char text[HUD_TEXT_SIZE];
+    hud_versus_text(text, sizeof text, gap, "ghost");
+    hud_delta_clear(SMALL_TEXT, UNDER_BANNER_LEFT, -1.8f * SMALL_TEXT, gap, text);
 }
 
 // The finish fade's opacity: from nothing at FINISH_FADE_FROM to black 2 s later.
@@ -322,6 +457,18 @@ static float hud_finish_fade()
 bool hud_scene_hidden()
 {
     return race.sinceFinish > FINISH_FADE_FROM && hud_finish_fade() == 1.0f;
+}
+
+// "Press Accel to retry": with hud = clear larger, outlined and centred.
+static void hud_retry_prompt()
+{
+    const char* text = "Press Accel to retry";
+    if (!prefs.hudClear) {
+        hud_text(0.05f, -6, 0, text);
+        return;
+    }
+    const float white[4] = {1, 1, 1, 1};
+    hud_text_clear(TEXT_READABLE, -0.5f * text_width(text, TEXT_READABLE), 0, text, white);
 }
 
 void hud_draw()
@@ -336,12 +483,13 @@ void hud_draw()
         hud_ghost_gap();
         pace_view_draw_live();
         hud_speed();
+        hud_lap_counter();
         if (race.sinceFinish > FINISH_FADE_FROM)
             hud_fade(hud_finish_fade());
     }
     if (race.sinceFinish > RETRY_PROMPT_FROM &&
         frameIndex % RETRY_BLINK_PERIOD > RETRY_BLINK_HIDDEN)
-        hud_text(0.05f, -6, 0, "Press Accel to retry");
+        hud_retry_prompt();
     world_view_finish();
     hud_times();
     pace_view_draw_records();

@@ -4,18 +4,23 @@
 
 #include "app.h"
 #include "assets/catalogue.h"
+#include "core/pace.h"
+#include "core/race.h"
+#include "core/records.h"
+#include "core/stage.h"
 #include "course_list.h"
 #include "courses.h"
 #include "display.h"
 #include "editor.h"
 #include "input.h"
 #include "intro.h"
-#include "core/pace.h"
+#include "platform.h"
 #include "prefs.h"
 #include "race_mode.h"
 #include "player_records.h"
 #include "render/render.h"
 #include "render/sparks.h"
+#include "share.h"
 #include "shell.h"
 #include "stage_file.h"
 #include "support/gl_offscreen.h"
@@ -358,6 +363,115 @@ static bool scene_keys_1000x400()
     return scene_keys_at(1000, 400);
 }
 
+// The picture as it stands, drawn again in a window of another size.
+static bool redrawn_at(bool drawn, int w, int h)
+{
+    if (!drawn)
+        return false;
+    window_size(w, h);
+    render_frame();
+    return true;
+}
+
+// Paused as "Go!" fades: what works from the pause, in the keys in force.
+static bool scene_paused_at(int w, int h)
+{
+    if (!race_until([] { autopilot(0, true); }, [] { return race.clock >= 0.3f; }))
+        return false;
+    window_size(w, h);
+    shell.paused = 1;
+    render_frame();
+    shell.paused = 0;
+    return true;
+}
+
+static bool scene_paused()
+{
+    return scene_paused_at(640, 480);
+}
+
+static bool scene_paused_800x600()
+{
+    return scene_paused_at(800, 600);
+}
+
+// A lap into a race behind the best: the lap counter, the best lines, the split
+// with its sign, triangle and what it is against, in the larger window.
+static bool scene_split_800x600()
+{
+    return redrawn_at(scene_split(), 800, 600);
+}
+
+// After the finish: the course's targets and how far the next medal was.
+static bool scene_finish_goals_800x600()
+{
+    return redrawn_at(scene_finish_laps(), 800, 600);
+}
+
+// A race file refused at start, its reason on a band over the intro's white.
+static bool scene_intro_refused_at(int w, int h)
+{
+    new_race();
+    window_size(w, h);
+    app_mode_reset();
+    intro_enter();
+    introClock = 1.5f;
+    share.notice = "Not raced: this race is damaged";
+    share.noticeUntil = platform_ticks() + 60000;
+    render_frame();
+    share.notice.clear();
+    return true;
+}
+
+static bool scene_intro_refused()
+{
+    return scene_intro_refused_at(640, 480);
+}
+
+static bool scene_intro_refused_800x600()
+{
+    return scene_intro_refused_at(800, 600);
+}
+
+// The editor offering kept edits back.
+static bool scene_editor_offer_at(int w, int h)
+{
+    new_race();
+    window_size(w, h);
+    app_mode_reset();
+    editor = EditorState{};
+    editor_enter();
+    editor.offered = 1;
+    render_frame();
+    editor = EditorState{};
+    return true;
+}
+
+static bool scene_editor_offer()
+{
+    return scene_editor_offer_at(640, 480);
+}
+
+static bool scene_editor_offer_800x600()
+{
+    return scene_editor_offer_at(800, 600);
+}
+
+// The same moments with hud = clear: the race's own texts outlined, the small
+// ones larger.
+template <bool (*Scene)()> static bool with_clear_hud()
+{
+    prefs.hudClear = 1;
+    bool drawn = Scene();
+    prefs.hudClear = 0;
+    return drawn;
+}
+
+static bool scene_countdown_800x600()
+{
+    return redrawn_at(scene_countdown(), 800, 600);
+}
+
 const PictureScene PICTURE_SCENES[] = {
     {"race-countdown.png", true, scene_countdown, 640, 480},
     {"race-sparks.png", true, scene_sparks, 640, 480},
@@ -376,6 +490,18 @@ const PictureScene PICTURE_SCENES[] = {
     {"keys-800x600.png", false, scene_keys_800x600, 800, 600},
     {"keys-1000x400.png", false, scene_keys_1000x400, 1000, 400},
     {"course-list.png", true, scene_course_list, 640, 480},
+    {"race-paused.png", false, scene_paused, 640, 480},
+    {"race-paused-800x600.png", false, scene_paused_800x600, 800, 600},
+    {"race-split-800x600.png", false, scene_split_800x600, 800, 600},
+    {"race-finish-goals-800x600.png", false, scene_finish_goals_800x600, 800, 600},
+    {"intro-refused.png", false, scene_intro_refused, 640, 480},
+    {"intro-refused-800x600.png", false, scene_intro_refused_800x600, 800, 600},
+    {"editor-offer.png", false, scene_editor_offer, 640, 480},
+    {"editor-offer-800x600.png", false, scene_editor_offer_800x600, 800, 600},
+    {"clear-race-countdown.png", false, with_clear_hud<scene_countdown>, 640, 480},
+    {"clear-race-countdown-800x600.png", false, with_clear_hud<scene_countdown_800x600>, 800, 600},
+    {"clear-race-finish-black.png", false, with_clear_hud<scene_finish_black>, 640, 480},
+    {"clear-race-split.png", false, with_clear_hud<scene_split>, 640, 480},
 };
 const int PICTURE_SCENE_COUNT = int(sizeof PICTURE_SCENES / sizeof PICTURE_SCENES[0]);
 
@@ -395,5 +521,7 @@ bool picture_scenes_begin()
     app_gl_init();
     input_set_default_bindings();
     assets_load();
+    // Listed as the game lists them: a finish on a shipped course shows its targets.
+    courses_start(false);
     return true;
 }

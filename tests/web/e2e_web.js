@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // e2e_web.js: the published page as a visitor meets it, in headless Chromium: the
-// start screen and its key legend, the sound from the first key, the intro
-// skipped with Space, the race's countdown, driving off, Escape and a lost focus
-// pausing, the picture filling the window at 4:3, the editor's Dump saved to the
-// browser's storage and still there after a reload (the archive from the cache),
-// F5 left to the browser once the game has ended; then touch controls on a
-// phone-sized touch screen, races sent by link and file and one exported, a sent
-// race raced to its finish from a link and from a chosen file, a page without
-// WebGL and one whose archive is missing.
+// start screen and its key legend, the link preview, the sound from the first
+// key and the music fetched only then, the intro skipped with Space, the race's
+// countdown, driving off, Escape and a lost focus pausing (and said to a screen
+// reader), the list of courses by Tab and by the page's button, the picture
+// filling the window at 4:3, the editor's Dump saved to the browser's storage
+// and still there after a reload (the archive from the cache), F5 left to the
+// browser once the game has ended; then touch controls on phone-sized touch
+// screens (a swipe scrolls the start screen, the buttons beside the picture),
+// races sent by link and file and one exported, a sent race raced to its finish
+// from a link and from a chosen file, a page without WebGL and one whose
+// archive is missing.
 // Checked by screenshots of the canvas and by reading the page.
 // Usage: node e2e_web.js SITE_DIR SOURCE_DIR OUTPUT_DIR [--measure]
 'use strict';
@@ -214,6 +217,12 @@ async function startScreen(page, server) {
   check('the page has a description and a preview picture',
         await page.evaluate('!!document.querySelector("meta[name=description]").content && ' +
                             '!!document.querySelector("meta[property=\'og:image\']")'));
+  const preview = await page.evaluate('["og:url", "og:image"].map(p => document.querySelector(' +
+                                      '"meta[property=\'" + p + "\']").content)');
+  check('the link preview\'s addresses are absolute, the picture beside the page',
+        /^https?:\/\/[^/]+\/(.*\/)?$/.test(preview[0]) && preview[1] === preview[0] + 'preview.png',
+        preview.join(' '));
+  check('the music is not fetched before the start', !server.sent['music.ogg']);
   check('the favicon is served', server.sent['favicon.png'] >= 1 ||
         await page.evaluate('fetch("favicon.png").then(r => r.ok)'));
   const legend = await page.evaluate(
@@ -235,6 +244,8 @@ async function startScreen(page, server) {
   const started = await page.waitFor(FIRST_FRAME, 60000);
   check('the first key starts the game', started);
   if (!started) return null;
+  check('the music is fetched after the start and handed to the game',
+        await page.waitFor('Module.zorvane.musicMs > 0', 30000) && server.sent['music.ogg'] === 1);
   // The title stands fully shown from 1 s to 4 s of the intro's clock, which a
   // frame advances by an eighth of a second at most: the page takes the frame
   // after the first one past 1 s, however slowly the frames come.
@@ -279,11 +290,64 @@ async function pausing(page) {
         await page.evaluate(STATE + '.raceClock') === clock, moving + ' s, then ' + clock + ' s');
   await page.key('Tab');
   const focused = await page.evaluate('document.activeElement && document.activeElement.id');
-  check('Tab reaches the page\'s buttons once paused', ['fullscreen', 'open', 'download', 'forget']
-        .includes(focused), 'focus on ' + focused);
+  check('Tab reaches the page\'s buttons once paused',
+        ['courses', 'fullscreen', 'open', 'download', 'forget'].includes(focused), 'focus on ' + focused);
+  check('a screen reader hears the pause', await page.evaluate(
+      'document.getElementById("spoken").textContent') === 'Paused');
   await page.evaluate('document.getElementById("canvas").focus()');
   await page.key('p');
   check('P resumes', await page.waitFor('!' + STATE + '.paused', 5000));
+}
+
+// Tab opens and closes the list of courses while the game has the keys, and the
+// page's Courses button opens it once paused: the race stands still under it.
+async function courseList(page) {
+  const still = async () => {
+    const clock = await page.evaluate(STATE + '.raceClock');
+    await page.frames(10, 300);
+    return (await page.evaluate(STATE + '.raceClock')) === clock;
+  };
+  check('the race runs before Tab', !(await still()));
+  await page.key('Tab');
+  check('Tab opens the list of courses, the race standing still under it', await still());
+  check('Tab stays with the game while it has the keys', await page.evaluate(
+      'document.activeElement === document.getElementById("canvas")'));
+  await page.key('Tab');
+  check('Tab again closes the list', !(await still()));
+  await page.key('Escape');
+  await page.waitFor(STATE + '.paused', 5000);
+  check('once paused the page offers the list as a button', await page.evaluate(
+      '!document.getElementById("courses").hidden && ' +
+      'getComputedStyle(document.getElementById("bar")).display !== "none"'));
+  await page.evaluate('document.getElementById("courses").click()');
+  await page.key('p');
+  check('the race goes on after P', await page.waitFor('!' + STATE + '.paused', 5000));
+  check('the Courses button opened the list', await still());
+  await page.key('Tab');
+  check('Tab closes the list the button opened', !(await still()));
+}
+
+// What a screen reader hears as the game's state changes: the pause, each lap
+// and the finish, once each.
+async function spoken(page) {
+  const cases = [
+    [{paused: false}, {paused: true}, 'Paused'],
+    [{paused: true}, {paused: false}, 'Going on'],
+    [{mode: MODE_RACE, lap: 1, laps: 3}, {mode: MODE_RACE, lap: 2, laps: 3}, 'Lap 2 of 3'],
+    [{mode: MODE_RACE, lap: 2, laps: 3}, {mode: MODE_RACE, lap: 3, laps: 3}, 'Final lap'],
+    [{mode: MODE_RACE, lap: 3, laps: 3}, {mode: MODE_RACE, lap: 3, laps: 3}, ''],
+    [{mode: MODE_RACE, lap: 0, laps: 3}, {mode: MODE_RACE, lap: 1, laps: 3}, ''],
+    [{lap: 3, laps: 3, finishTime: 0}, {lap: 4, laps: 3, finishTime: 68.325}, 'Finished in 1\'08"325'],
+    [{finishTime: 68.325}, {finishTime: 68.325}, ''],
+  ];
+  for (const [before, now, want] of cases) {
+    const got = await page.evaluate('page.spokenText(' + JSON.stringify(before) + ', ' +
+                                    JSON.stringify(now) + ')');
+    check('spoken: ' + JSON.stringify(now) + ' after ' + JSON.stringify(before), got === want,
+          JSON.stringify(got));
+  }
+  check('spoken: the region is a polite live region', await page.evaluate(
+      'document.getElementById("spoken").getAttribute("aria-live") === "polite"'));
 }
 
 // The canvas fills the window, its backing store the window times the density
@@ -341,6 +405,27 @@ async function touching(browser, url) {
   const page = await openPage(browser, {width: 844, height: 390, touch: true});
   await page.navigate(url);
   check('touch: the start screen asks for a tap', await page.waitFor(READY, 60000));
+  // A swipe up the start screen scrolls its key table; only a tap starts. Headless
+  // Chromium pans nothing under a synthetic finger: the screen is seen to scroll
+  // (by the wheel) and to leave panning to the browser, and the swipe's touches
+  // are seen not to start the game.
+  check('touch: the start screen is taller than the window and a finger may pan it',
+        await page.evaluate('(e => e.scrollHeight > innerHeight && ' +
+                            '/auto|pan-y|manipulation/.test(getComputedStyle(e).touchAction))' +
+                            '(document.getElementById("start"))'));
+  await page.send('Input.synthesizeScrollGesture', {x: 422, y: 300, yDistance: -200,
+                                                    gestureSourceType: 'mouse', speed: 800});
+  await sleep(300);
+  check('touch: the key table scrolls', await page.evaluate(
+      'document.getElementById("start").scrollTop') > 0);
+  await page.touch('touchStart', [{x: 422, y: 320, id: 1}]);
+  for (let y = 300; y >= 60; y -= 30) {
+    await page.touch('touchMove', [{x: 422, y, id: 1}]);
+    await sleep(16);
+  }
+  await page.touch('touchEnd', []);
+  await sleep(500);
+  check('touch: a swipe does not start the game', await page.evaluate('!page.started'));
   await page.touch('touchStart', [{x: 422, y: 200, id: 1}]);
   await page.touch('touchEnd', []);
   check('touch: a tap starts the game', await page.waitFor(FIRST_FRAME, 60000));
@@ -353,6 +438,18 @@ async function touching(browser, url) {
   const small = buttons.filter(b => b.w < 48 || b.h < 48);
   check('touch: every control is at least 48 CSS px', buttons.length >= 8 && small.length === 0,
         buttons.length + ' controls, ' + small.length + ' smaller');
+  check('touch: buttons for E, R and the list', ['69', '82', '9'].every(
+      k => buttons.some(b => b.key === k)), buttons.map(b => b.key).join(' '));
+  for (const [w, h] of [[667, 375], [844, 390]]) {
+    await page.setSize(w, h);
+    await page.frames(2, 200);
+    const side = (w - h * 4 / 3) / 2;
+    const over = await page.evaluate('Array.from(document.querySelectorAll("#touch button"))' +
+        '.map(b => b.getBoundingClientRect()).filter(r => r.right > ' + side + ' && r.left < ' +
+        (w - side) + ' || r.width < 48 || r.bottom > ' + h + ' || r.top < 0).length');
+    check('touch: at ' + w + 'x' + h + ' every button sits beside the picture, whole', over === 0,
+          over + ' over the picture, too small or cut');
+  }
   const go = buttons.find(b => b.key === '32'), left = buttons.find(b => b.key === '37');
   const tap = async b => {
     await page.touch('touchStart', [{x: b.x, y: b.y, id: 2}]);
@@ -377,6 +474,18 @@ async function touching(browser, url) {
   await page.touch('touchEnd', []);
   check('touch: lifting the thumbs lets go of both keys',
         await page.waitFor('!' + KEY_DOWN(32) + ' && !' + KEY_DOWN(1104), 3000));
+  const button = key => page.evaluate('(() => { const r = document.querySelector(' +
+      '"#touch button[data-key=\'' + key + '\']").getBoundingClientRect(); ' +
+      'return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()');
+  await tap(await button(82));
+  check('touch: R starts the race again', await page.waitFor(STATE + '.raceClock < -1', 5000));
+  await page.waitFor(STATE + '.raceClock >= 0', 15000);
+  await tap(await button(9));
+  const clock = await page.evaluate(STATE + '.raceClock');
+  await page.frames(10, 300);
+  check('touch: List opens the list of courses, the race standing still',
+        await page.evaluate(STATE + '.raceClock') === clock);
+  await tap(await button(9));
   await page.setSize(390, 844);
   check('touch: held upright, the page asks to turn the phone',
         await page.waitFor('getComputedStyle(document.getElementById("portrait")).display !== "none"', 5000));
@@ -628,8 +737,8 @@ async function raceToFinish(page, from) {
 
 // The published folder holds the page's files and nothing else.
 function published() {
-  const want = ['favicon.png', 'index.html', 'index.html.gz', 'preview.png', 'zorvane.js',
-                'zorvane.js.gz', 'zorvane.wasm', 'zorvane.wasm.gz', 'zorvane.zip'];
+  const want = ['favicon.png', 'index.html', 'index.html.gz', 'music.ogg', 'preview.png',
+                'zorvane.js', 'zorvane.js.gz', 'zorvane.wasm', 'zorvane.wasm.gz', 'zorvane.zip'];
   const got = fs.readdirSync(siteDir).sort();
   check('the published folder holds only the page\'s files', got.join(' ') === want.join(' '),
         got.join(' '));
@@ -798,6 +907,8 @@ async function main() {
     if (measure) await measureCpu(browser, page, base);
     if (measure) return;
     await pausing(page);
+    await courseList(page);
+    await spoken(page);
     const shipped = await editorDump(page);
     await filling(page);
     await afterReload(page, server, shipped);
