@@ -415,9 +415,8 @@ async function touching(browser, url) {
                             '(document.getElementById("start"))'));
   await page.send('Input.synthesizeScrollGesture', {x: 422, y: 300, yDistance: -200,
                                                     gestureSourceType: 'mouse', speed: 800});
-  await sleep(300);
-  check('touch: the key table scrolls', await page.evaluate(
-      'document.getElementById("start").scrollTop') > 0);
+  check('touch: the key table scrolls',
+        await page.waitFor('document.getElementById("start").scrollTop > 0', 5000));
   await page.touch('touchStart', [{x: 422, y: 320, id: 1}]);
   for (let y = 300; y >= 60; y -= 30) {
     await page.touch('touchMove', [{x: 422, y, id: 1}]);
