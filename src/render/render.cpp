@@ -3,6 +3,7 @@
 #include "render/render.h"
 
 #include "app.h"
+#include "core/stage.h"
 #include "course_list.h"
 #include "display.h"
 #include "input.h"
@@ -11,6 +12,7 @@
 #include "render/course.h"
 #include "render/course_list_view.h"
 #include "render/editor_view.h"
+#include "render/hud.h"
 #include "render/intro_view.h"
 #include "render/machine.h"
 #include "render/minimap.h"
@@ -19,7 +21,6 @@
 #include "render/text.h"
 #include "render/view.h"
 #include "share.h"
-#include "core/stage.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// text.h: bitmap text and the race's head-up display.
+// text.h: bitmap text, and the texts and marks the head-up display and the
+// game's own screens draw with it.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,3 @@ void hud_band(float x0, float y0, float x1, float y1, float alpha);
 // Black over the whole picture with this opacity; leaves texturing off and the
 // colour opaque white.
 void hud_fade(float alpha);
-// True once the finish fade is fully black: nothing drawn before it would show.
-bool hud_scene_hidden();
-// The overlay of the race, in normalised device coordinates.
-void hud_draw();
