@@ -21,6 +21,11 @@ usr/share/icons/hicolor/48x48/apps/zorvane.png
 usr/share/man/man6/zorvane.6
 usr/share/metainfo/zorvane.metainfo.xml
 usr/share/mime/packages/zorvane.xml"
+# The world board's server and its unit come along when its libraries were found.
+if [ -e "$BUILD/board/zorvane-board" ]; then
+    expected=$(printf '%s\nusr/bin/zorvane-board\nusr/lib/systemd/system/zorvane-board.service\n' \
+        "$expected" | LC_ALL=C sort)
+fi
 found=$(cd "$ROOT" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || e2e_fail "installed files differ: $(diff <(echo "$expected") <(echo "$found"))"
 echo "ok: the installed files"

@@ -81,9 +81,9 @@ points=$(grep -c . "$SAVED")
 echo "ok: Dump saved the edited shipped course as a new course under XDG_DATA_HOME"
 
 # Saves killed midway left temporary files: at start the old ones go, a fresh one
-# (a running copy's save) stays.
+# whose writer still runs (this script stands for a running copy's save) stays.
 STALE=("$SAVED.tmp.12345" "$XDG_DATA_HOME/zorvane/records-0123456789abcdef.bin.tmp.12345")
-for f in "${STALE[@]}" "$SAVED.tmp.12346"; do echo "partial" >"$f"; done
+for f in "${STALE[@]}" "$SAVED.tmp.$$"; do echo "partial" >"$f"; done
 touch -d '2 hours ago' "${STALE[@]}"
 play "restart"
 quit "restart"
@@ -91,7 +91,7 @@ grep -qF "zorvane: racing \"Origin Circuit 2\"; Dump writes $SAVED" "$E2E_DIR/ga
     e2e_fail "the saved course was not raced: $(cat "$E2E_DIR/game.log")"
 echo "ok: the saved course is raced at the next start"
 for f in "${STALE[@]}"; do [ ! -e "$f" ] || e2e_fail "the stale $f is still there"; done
-[ -f "$SAVED.tmp.12346" ] || e2e_fail "a fresh temporary file was removed"
+[ -f "$SAVED.tmp.$$" ] || e2e_fail "a fresh temporary file was removed"
 echo "ok: old temporary files of killed saves went at start, a fresh one stayed"
 
 # A course file that gives no race: reported, the built-in course raced instead.
