@@ -337,7 +337,7 @@ async function spoken(page) {
     [{mode: MODE_RACE, lap: 2, laps: 3}, {mode: MODE_RACE, lap: 3, laps: 3}, 'Final lap'],
     [{mode: MODE_RACE, lap: 3, laps: 3}, {mode: MODE_RACE, lap: 3, laps: 3}, ''],
     [{mode: MODE_RACE, lap: 0, laps: 3}, {mode: MODE_RACE, lap: 1, laps: 3}, ''],
-    [{lap: 3, laps: 3, finishTime: 0}, {lap: 4, laps: 3, finishTime: 68.325}, 'Finished in 1\'08"325'],
+    [{lap: 3, laps: 3, finishTime: 0}, {lap: 4, laps: 3, finishTime: 68.3255}, 'Finished in 1\'08"325'],
     [{finishTime: 68.325}, {finishTime: 68.325}, ''],
   ];
   for (const [before, now, want] of cases) {
