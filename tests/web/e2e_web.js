@@ -413,7 +413,13 @@ async function touching(browser, url) {
         await page.evaluate('(e => e.scrollHeight > innerHeight && ' +
                             '/auto|pan-y|manipulation/.test(getComputedStyle(e).touchAction))' +
                             '(document.getElementById("start"))'));
-  await page.send('Input.synthesizeScrollGesture', {x: 422, y: 300, yDistance: -200,
+  // The wheel goes where the start screen itself is under the pointer, not the
+  // page's bar over its foot.
+  const wheelY = await page.evaluate(
+      '(s => { for (let y = 60; y < innerHeight; y += 10) {' +
+      ' const e = document.elementFromPoint(422, y); if (e && s.contains(e)) return y; }' +
+      ' return 300; })(document.getElementById("start"))');
+  await page.send('Input.synthesizeScrollGesture', {x: 422, y: wheelY, yDistance: -200,
                                                     gestureSourceType: 'mouse', speed: 800});
   check('touch: the key table scrolls',
         await page.waitFor('document.getElementById("start").scrollTop > 0', 5000));
