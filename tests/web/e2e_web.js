@@ -798,6 +798,30 @@ async function loadFigures(page, label) {
   page.received.length = 0;
 }
 
+// A first visit from a browser already running, as a visitor's is: a fresh
+// profile whose first page drew with WebGL (another site), so that the browser's
+// own start and its first GL context are not counted as the page's.
+async function warmFirstVisit() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-chromium-'));
+  const other = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-quad-'));
+  fs.copyFileSync(path.join(sourceDir, 'tests', 'web', 'quad.html'), path.join(other, 'index.html'));
+  const servers = [await serve(other), await serve(siteDir)];
+  const browser = launch(profile);
+  try {
+    const page = await openPage(browser);
+    await page.navigate('http://127.0.0.1:' + servers[0].address().port + '/');
+    await page.waitFor('window.quadFrames > 30', 30000);
+    page.received.length = 0;
+    await page.navigate('http://127.0.0.1:' + servers[1].address().port + '/');
+    await loadFigures(page, 'first visit, the browser already running');
+  } finally {
+    await browser.close();
+    servers.forEach(s => s.close());
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5});
+    fs.rmSync(other, {recursive: true, force: true});
+  }
+}
+
 // A fresh profile's first visit, a reload, and a reload after a new build of the
 // code (the code's files newer, the archive the same), served from a copy of the
 // folder.
@@ -813,7 +837,8 @@ async function measureLoads(browser) {
   try {
     const page = await openPage(browser);
     await page.navigate('http://127.0.0.1:' + server.address().port + '/');
-    await loadFigures(page, 'first visit');
+    await loadFigures(page, 'first visit, the browser just started');
+    await warmFirstVisit();
     await page.reload();
     await sleep(300);
     await loadFigures(page, 'reload');
