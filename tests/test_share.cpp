@@ -23,10 +23,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -244,7 +247,7 @@ TEST_F(Share, ALinkCarriesTheSameRaceAsTheFile)
     const SharedRace& r = driven_race();
     // Pasted with the end of its line, or spaces about it, it is the same link.
     for (const char* around : {"\n", "\r\n", " ", "\t"}) {
-        SharedRace back;
+        SharedRace back{}; // read below even when the decode refused it
         std::string pasted = around + share_link_encode(r) + around;
         EXPECT_EQ(share_link_decode(pasted, &back), SHARE_OK)
             << share_fault_text(share_link_decode(pasted, &back));
@@ -522,6 +525,41 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
     }
 }
 
+// The seeds above reach the fuzzer only when scripts/fuzz.sh builds and runs
+// their test: every test that hands files to a fuzzer is one it runs.
+TEST(FuzzSeeds, TheFuzzScriptRunsEveryTestThatSeedsAFuzzer)
+{
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::istringstream script(read_all(std::string(source) + "/scripts/fuzz.sh"));
+    std::string line, built, run;
+    while (std::getline(script, line)) {
+        if (line.find("--target") != std::string::npos)
+            built = line + " ";
+        if (line.rfind("for test in ", 0) == 0)
+            run = line.substr(0, line.find(';')) + " ";
+    }
+    ASSERT_FALSE(built.empty());
+    ASSERT_FALSE(run.empty());
+    std::vector<std::string> seeding;
+    DIR* dir = opendir((std::string(source) + "/tests").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* e = readdir(dir)) {
+        std::string file = e->d_name;
+        if (file.rfind("test_", 0) == 0 && file.compare(file.size() - 4, 4, ".cpp") == 0 &&
+            read_all(std::string(source) + "/tests/" + file).find("fuzz_seed(\"") !=
+                std::string::npos)
+            seeding.push_back(file.substr(0, file.size() - 4));
+    }
+    closedir(dir);
+    EXPECT_NE(std::find(seeding.begin(), seeding.end(), "test_share"), seeding.end())
+        << "this test seeds fuzz_share";
+    for (const std::string& test : seeding) {
+        EXPECT_NE(built.find(" " + test + " "), std::string::npos) << test << " is not built";
+        EXPECT_NE(run.find(" " + test + " "), std::string::npos) << test << " is not run";
+    }
+}
+
 TEST_F(Share, VerifyTellsARaceFileThatReplaysFromOneThatDoesNot)
 {
     const SharedRace& good = driven_race();
@@ -665,15 +703,26 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
     struct Case {
         int index;
         bool sent;
+        bool linked;        // a link where the file goes: it fails, said in the list
         const char* notice; // its start
     };
     const Case cases[] = {
-        {first, true, "Exported to "},
-        {other, false, "No race of this course to send"},
+        {first, true, false, "Exported to "},
+        {other, false, false, "No race of this course to send"},
+        {first, true, true, "Not exported: "},
     };
+    const std::string target = home + "/elsewhere";
     const char* const EXPORTING = "Exporting to ";
     for (const Case& c : cases) {
-        SCOPED_TRACE(courses.list[c.index].name);
+        SCOPED_TRACE(courses.list[c.index].name + (c.linked ? ", a link in the way" : ""));
+        SharedRace r;
+        ASSERT_EQ(share_course_to_send(c.index, &r), c.sent);
+        std::string path = home + "/" + share_file_name(r);
+        if (c.linked) {
+            std::remove(path.c_str());
+            write_all(target, "mine");
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        }
         std::string before = folder_listing(home);
         course_list_open();
         courseList.selected = c.index;
@@ -688,13 +737,12 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         EXPECT_EQ(records_digest(), raced) << "the course in memory stays";
         EXPECT_TRUE(courseList.shown) << "the list stays open";
         course_list_close();
-        SharedRace r;
-        ASSERT_EQ(share_course_to_send(c.index, &r), c.sent);
-        if (!c.sent) {
+        if (!c.sent || c.linked) {
             EXPECT_EQ(folder_listing(home), before) << "nothing written";
+            EXPECT_FALSE(courseList.messageDone) << "said as a failure";
             continue;
         }
-        std::string path = home + "/" + share_file_name(r);
+        EXPECT_TRUE(courseList.messageDone);
         EXPECT_NE(courseList.message.find(share_file_name(r)), std::string::npos);
         SharedRace written;
         ASSERT_EQ(share_decode(read_all(path), &written), SHARE_OK) << path;
@@ -804,6 +852,63 @@ TEST_F(Share, ASentCourseIsKeptAsRacedOrSaidUnderItsOwnName)
         EXPECT_TRUE(courses.list[kept].damage.empty()) << courses.list[kept].damage;
         EXPECT_EQ(said.find("not kept"), std::string::npos) << said;
     }
+}
+
+// True once pid waits for a lock another process holds (a "->" line of /proc/locks).
+static bool waits_for_lock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line, id = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line))
+        if (line.find("->") != std::string::npos && line.find(id) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Two copies of the game take in different races under one course name at once:
+// the one that saves second finds the name taken under the folder's lock and
+// keeps its course under the next free name, so both courses are kept.
+TEST_F(Share, TwoCopiesTakingInRacesOfOneCourseNameKeepBoth)
+{
+    const SharedRace& r = driven_race();
+    const uint64_t digest = records_digest();
+    const std::string link = share_link_encode(r);
+    use_data_home("two");
+    for (int i; (i = courses_find_by_digest(digest)) >= 0;)
+        courses.list.erase(courses.list.begin() + i);
+    ASSERT_TRUE(platform_make_dirs(courses.folder));
+    const std::string theirs = courses.folder + "/" + r.courseName + ".txt";
+    platform_finish_off_frame(); // no job's thread is forked half alive
+    int lock = platform_lock_folder(courses.folder);
+    ASSERT_GE(lock, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(lock); // the child's copy of the parent's lock would let go of it
+        share_reset();
+        bool raced = share_import_link(link) == SHARE_OK;
+        platform_finish_off_frame();
+        int kept = courses_find_by_digest(digest);
+        _exit(!raced ? 3 : kept < 0 ? 1 : courses.list[kept].name == r.courseName + " 2" ? 0 : 2);
+    }
+    // The other copy saves its own course of that name while the child waits.
+    int status = 0;
+    pid_t ended = 0;
+    while (!waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
+        usleep(1000);
+    write_all(theirs, SQUARE);
+    platform_unlock_folder(lock);
+    if (ended == 0) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: not kept, 2: kept under another name, 3: the race refused";
+    EXPECT_EQ(read_all(theirs), SQUARE) << "the other copy's course is untouched";
+    courses_scan_player();
+    int ours = courses_find_by_digest(digest);
+    ASSERT_GE(ours, 0);
+    EXPECT_EQ(courses.list[ours].name, r.courseName + " 2");
 }
 
 // A best race raced by an older version of the game may replay to another time
