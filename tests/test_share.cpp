@@ -83,15 +83,19 @@ void driver_keys()
     keys[SDLK_RIGHT] = error < -DEAD_BAND;
 }
 
-// One race on the course in memory, as the game runs it, to its finish.
-void drive_to_finish()
+// One race on the course in memory, as the game runs it, to its finish within
+// limit updates; how many it took in *updates when given.
+void drive_to_finish(int limit = UPDATE_LIMIT, int* updates = nullptr)
 {
     ASSERT_TRUE(race_enter());
-    for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
+    int i = 0;
+    for (; i < limit && !race.finished; i++) {
         driver_keys();
         input_update();
         race_step(UPDATE_STEP);
     }
+    if (updates)
+        *updates = i;
     platform_finish_off_frame(); // the records the finish saves
     ASSERT_TRUE(race.finished);
 }
@@ -632,6 +636,47 @@ TEST_F(Share, NothingToExportBeforeAFinishIsSaid)
     share_export();
     EXPECT_EQ(share.notice, "No finished race to export");
     EXPECT_EQ(folder_listing(home), "");
+}
+
+// A circle of points spacing apart on a half-unit grid: short lines, so that
+// many points fit in a race file's bytes.
+static std::string circle_of_points(int points, double spacing)
+{
+    const double TURN = 6.283185307179586, radius = points * spacing / TURN;
+    std::string text;
+    char line[64];
+    for (int i = 0; i < points; i++) {
+        double a = TURN * i / points;
+        std::snprintf(line, sizeof line, "%g 0 %g 20 0 0 0 0 0\n",
+                      std::round(2 * radius * std::sin(a)) / 2,
+                      std::round(2 * radius * (std::cos(a) - 1)) / 2);
+        text += line;
+    }
+    return text;
+}
+
+// What a receiver would refuse is not sent: a race whose points times updates
+// are more than a receiver replays is not exported (a course of more points
+// than a race file carries is over its bytes already), and nothing is written.
+TEST_F(Share, ARaceTooCostlyToCheckIsNotExported)
+{
+    const int POINTS = 1400;
+    stage_use_course(circle_of_points(POINTS, 16), "", "");
+    stage_load_course();
+    ASSERT_EQ(stage.count, POINTS);
+    int updates = 0;
+    drive_to_finish(int(TAPE_MAX_UPDATES), &updates);
+    // Within a race file's bytes and its tape's length, over their product only.
+    ASSERT_LE(share_course_text().size(), SHARE_COURSE_MAX_BYTES);
+    ASSERT_GT(uint64_t(updates), SHARE_REPLAY_MAX_STEPS / POINTS);
+    gameMode = GAME_MODE_RACE;
+    SharedRace r;
+    EXPECT_FALSE(share_race_to_send(&r)) << r.courseText.size() << " bytes of course";
+    share_export();
+    platform_finish_off_frame();
+    share_take_export();
+    EXPECT_EQ(share.notice, "No finished race to export");
+    EXPECT_EQ(folder_listing(home).find(".zvrace"), std::string::npos) << "nothing written";
 }
 
 TEST_F(Share, TheDownloadFolderIsTheOneThePlayerNamed)
