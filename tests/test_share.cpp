@@ -745,16 +745,21 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
     ASSERT_TRUE(race_enter());
     gameMode = GAME_MODE_RACE;
     const uint64_t raced = records_digest();
+    // A download folder of a long name: the list still has room for the reason.
+    const std::string folder = home + "/Races to send to my friends and the world board";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
     struct Case {
         int index;
         bool sent;
         bool linked;        // a link where the file goes: it fails, said in the list
         const char* notice; // its start
+        const char* drawn;  // in the lines the list draws
     };
     const Case cases[] = {
-        {first, true, false, "Exported to "},
-        {other, false, false, "No race of this course to send"},
-        {first, true, true, "Not exported: "},
+        {first, true, false, "Exported to ", "Exported to "},
+        {other, false, false, "No race of this course to send", "No race"},
+        {first, true, true, "Not exported: ", "a link"},
     };
     const std::string target = home + "/elsewhere";
     const char* const EXPORTING = "Exporting to ";
@@ -762,7 +767,7 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         SCOPED_TRACE(courses.list[c.index].name + (c.linked ? ", a link in the way" : ""));
         SharedRace r;
         ASSERT_EQ(share_course_to_send(c.index, &r), c.sent);
-        std::string path = home + "/" + share_file_name(r);
+        std::string path = folder + "/" + share_file_name(r);
         if (c.linked) {
             std::remove(path.c_str());
             write_all(target, "mine");
@@ -779,6 +784,10 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         share_take_export();
         course_list_step();
         EXPECT_EQ(courseList.message.rfind(c.notice, 0), 0u) << courseList.message;
+        std::string drawn;
+        for (const std::string& line : course_list_message_lines())
+            drawn += line + " ";
+        EXPECT_NE(drawn.find(c.drawn), std::string::npos) << drawn;
         EXPECT_EQ(records_digest(), raced) << "the course in memory stays";
         EXPECT_TRUE(courseList.shown) << "the list stays open";
         course_list_close();
