@@ -17,11 +17,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <mutex>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 ShareState share;
 
@@ -189,7 +189,7 @@ bool share_export_race(const SharedRace& r)
     std::string path = dir + "/" + share_file_name(r);
     std::string bytes = share_encode(r);
     share_say("Exporting to " + path);
-    platform_run_off_frame([path, bytes]() {
+    platform_run_off_frame([dir, path, bytes]() {
         // A file the player takes away is never written through a link.
         std::string why, outcome = "Exported to " + path;
         bool written = platform_write_own_file(path, bytes.data(), bytes.size(), &why);
@@ -197,8 +197,11 @@ bool share_export_race(const SharedRace& r)
             std::fprintf(stderr, "zorvane: race exported to %s\n", path.c_str());
             platform_offer_file(path, SHARE_LINK_KEY + share_base64url(bytes));
         } else {
-            outcome = "Not exported: " + why;
             std::fprintf(stderr, "zorvane: could not export the race: %s\n", why.c_str());
+            // "Exporting to" named the folder: the list has room for the reason.
+            if (why.compare(0, dir.size() + 1, dir + "/") == 0)
+                why.erase(0, dir.size() + 1);
+            outcome = "Not exported: " + why;
         }
         std::lock_guard<std::mutex> hold(shareExportMutex);
         shareExportOutcome = outcome;

@@ -463,6 +463,29 @@ TEST(PlayerCourses, ACourseAddedWhileAnotherCopySavesThatNameIsNotWrittenOver)
     EXPECT_EQ(read_text(s.course("Dash A")), SQUARE) << "the first course is still there";
 }
 
+// A file saved by another copy since the list was read, under the name in any
+// letters: the name is taken (a sent course then takes a numbered one), and no
+// second file of that name is written beside it.
+TEST(PlayerCourses, ACourseIsNotAddedWhereTheFolderHoldsItsNameInAnyLetters)
+{
+    for (const char* theirs : {"Dash A", "dash a", "DASH A"}) {
+        SCOPED_TRACE(theirs);
+        Scratch s(false);
+        std::string why;
+        ASSERT_GE(courses_add_player("Warm", SQUARE, &why), 0) << why; // the folder exists
+        std::ofstream(s.course(theirs), std::ios::binary) << SQUARE;
+        bool taken = false;
+        EXPECT_LT(courses_add_player("Dash A", TRIANGLE, &why, &taken), 0);
+        EXPECT_TRUE(taken) << why;
+        EXPECT_EQ(read_text(s.course(theirs)), SQUARE);
+        courses_scan_player();
+        EXPECT_EQ(std::count_if(courses.list.begin(), courses.list.end(),
+                                [](const Course& c) { return c.kind == COURSE_PLAYER; }),
+                  2)
+            << "theirs and Warm only";
+    }
+}
+
 // A course that cannot be deleted (here a folder with something in it where the
 // file should be) says why whole in the list, however long its folder's name.
 TEST(PlayerCourses, NotDeletedSaysItsReasonWhole)

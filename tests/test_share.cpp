@@ -23,10 +23,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -80,15 +83,19 @@ void driver_keys()
     keys[SDLK_RIGHT] = error < -DEAD_BAND;
 }
 
-// One race on the course in memory, as the game runs it, to its finish.
-void drive_to_finish()
+// One race on the course in memory, as the game runs it, to its finish within
+// limit updates; how many it took in *updates when given.
+void drive_to_finish(int limit = UPDATE_LIMIT, int* updates = nullptr)
 {
     ASSERT_TRUE(race_enter());
-    for (int i = 0; i < UPDATE_LIMIT && !race.finished; i++) {
+    int i = 0;
+    for (; i < limit && !race.finished; i++) {
         driver_keys();
         input_update();
         race_step(UPDATE_STEP);
     }
+    if (updates)
+        *updates = i;
     platform_finish_off_frame(); // the records the finish saves
     ASSERT_TRUE(race.finished);
 }
@@ -244,7 +251,7 @@ TEST_F(Share, ALinkCarriesTheSameRaceAsTheFile)
     const SharedRace& r = driven_race();
     // Pasted with the end of its line, or spaces about it, it is the same link.
     for (const char* around : {"\n", "\r\n", " ", "\t"}) {
-        SharedRace back;
+        SharedRace back{}; // read below even when the decode refused it
         std::string pasted = around + share_link_encode(r) + around;
         EXPECT_EQ(share_link_decode(pasted, &back), SHARE_OK)
             << share_fault_text(share_link_decode(pasted, &back));
@@ -522,6 +529,41 @@ TEST_F(Share, BadRacesAreRefusedWithOneLineAndNothingChanged)
     }
 }
 
+// The seeds above reach the fuzzer only when scripts/fuzz.sh builds and runs
+// their test: every test that hands files to a fuzzer is one it runs.
+TEST(FuzzSeeds, TheFuzzScriptRunsEveryTestThatSeedsAFuzzer)
+{
+    const char* source = std::getenv("ZORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::istringstream script(read_all(std::string(source) + "/scripts/fuzz.sh"));
+    std::string line, built, run;
+    while (std::getline(script, line)) {
+        if (line.find("--target") != std::string::npos)
+            built = line + " ";
+        if (line.rfind("for test in ", 0) == 0)
+            run = line.substr(0, line.find(';')) + " ";
+    }
+    ASSERT_FALSE(built.empty());
+    ASSERT_FALSE(run.empty());
+    std::vector<std::string> seeding;
+    DIR* dir = opendir((std::string(source) + "/tests").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* e = readdir(dir)) {
+        std::string file = e->d_name;
+        if (file.rfind("test_", 0) == 0 && file.compare(file.size() - 4, 4, ".cpp") == 0 &&
+            read_all(std::string(source) + "/tests/" + file).find("fuzz_seed(\"") !=
+                std::string::npos)
+            seeding.push_back(file.substr(0, file.size() - 4));
+    }
+    closedir(dir);
+    EXPECT_NE(std::find(seeding.begin(), seeding.end(), "test_share"), seeding.end())
+        << "this test seeds fuzz_share";
+    for (const std::string& test : seeding) {
+        EXPECT_NE(built.find(" " + test + " "), std::string::npos) << test << " is not built";
+        EXPECT_NE(run.find(" " + test + " "), std::string::npos) << test << " is not run";
+    }
+}
+
 TEST_F(Share, VerifyTellsARaceFileThatReplaysFromOneThatDoesNot)
 {
     const SharedRace& good = driven_race();
@@ -596,6 +638,47 @@ TEST_F(Share, NothingToExportBeforeAFinishIsSaid)
     EXPECT_EQ(folder_listing(home), "");
 }
 
+// A circle of points spacing apart on a half-unit grid: short lines, so that
+// many points fit in a race file's bytes.
+static std::string circle_of_points(int points, double spacing)
+{
+    const double TURN = 6.283185307179586, radius = points * spacing / TURN;
+    std::string text;
+    char line[64];
+    for (int i = 0; i < points; i++) {
+        double a = TURN * i / points;
+        std::snprintf(line, sizeof line, "%g 0 %g 20 0 0 0 0 0\n",
+                      std::round(2 * radius * std::sin(a)) / 2,
+                      std::round(2 * radius * (std::cos(a) - 1)) / 2);
+        text += line;
+    }
+    return text;
+}
+
+// What a receiver would refuse is not sent: a race whose points times updates
+// are more than a receiver replays is not exported (a course of more points
+// than a race file carries is over its bytes already), and nothing is written.
+TEST_F(Share, ARaceTooCostlyToCheckIsNotExported)
+{
+    const int POINTS = 1400;
+    stage_use_course(circle_of_points(POINTS, 16), "", "");
+    stage_load_course();
+    ASSERT_EQ(stage.count, POINTS);
+    int updates = 0;
+    drive_to_finish(int(TAPE_MAX_UPDATES), &updates);
+    // Within a race file's bytes and its tape's length, over their product only.
+    ASSERT_LE(share_course_text().size(), SHARE_COURSE_MAX_BYTES);
+    ASSERT_GT(uint64_t(updates), SHARE_REPLAY_MAX_STEPS / POINTS);
+    gameMode = GAME_MODE_RACE;
+    SharedRace r;
+    EXPECT_FALSE(share_race_to_send(&r)) << r.courseText.size() << " bytes of course";
+    share_export();
+    platform_finish_off_frame();
+    share_take_export();
+    EXPECT_EQ(share.notice, "No finished race to export");
+    EXPECT_EQ(folder_listing(home).find(".zvrace"), std::string::npos) << "nothing written";
+}
+
 TEST_F(Share, TheDownloadFolderIsTheOneThePlayerNamed)
 {
     std::string downloads = home + "/Télé chargements";
@@ -662,18 +745,34 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
     ASSERT_TRUE(race_enter());
     gameMode = GAME_MODE_RACE;
     const uint64_t raced = records_digest();
+    // A download folder of a long name: the list still has room for the reason.
+    const std::string folder = home + "/Races to send to my friends and the world board";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
     struct Case {
         int index;
         bool sent;
+        bool linked;        // a link where the file goes: it fails, said in the list
         const char* notice; // its start
+        const char* drawn;  // in the lines the list draws
     };
     const Case cases[] = {
-        {first, true, "Exported to "},
-        {other, false, "No race of this course to send"},
+        {first, true, false, "Exported to ", "Exported to "},
+        {other, false, false, "No race of this course to send", "No race"},
+        {first, true, true, "Not exported: ", "a link"},
     };
+    const std::string target = home + "/elsewhere";
     const char* const EXPORTING = "Exporting to ";
     for (const Case& c : cases) {
-        SCOPED_TRACE(courses.list[c.index].name);
+        SCOPED_TRACE(courses.list[c.index].name + (c.linked ? ", a link in the way" : ""));
+        SharedRace r;
+        ASSERT_EQ(share_course_to_send(c.index, &r), c.sent);
+        std::string path = folder + "/" + share_file_name(r);
+        if (c.linked) {
+            std::remove(path.c_str());
+            write_all(target, "mine");
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        }
         std::string before = folder_listing(home);
         course_list_open();
         courseList.selected = c.index;
@@ -685,16 +784,19 @@ TEST_F(Share, TheListExportsTheBestRaceOfTheCourseChosen)
         share_take_export();
         course_list_step();
         EXPECT_EQ(courseList.message.rfind(c.notice, 0), 0u) << courseList.message;
+        std::string drawn;
+        for (const std::string& line : course_list_message_lines())
+            drawn += line + " ";
+        EXPECT_NE(drawn.find(c.drawn), std::string::npos) << drawn;
         EXPECT_EQ(records_digest(), raced) << "the course in memory stays";
         EXPECT_TRUE(courseList.shown) << "the list stays open";
         course_list_close();
-        SharedRace r;
-        ASSERT_EQ(share_course_to_send(c.index, &r), c.sent);
-        if (!c.sent) {
+        if (!c.sent || c.linked) {
             EXPECT_EQ(folder_listing(home), before) << "nothing written";
+            EXPECT_FALSE(courseList.messageDone) << "said as a failure";
             continue;
         }
-        std::string path = home + "/" + share_file_name(r);
+        EXPECT_TRUE(courseList.messageDone);
         EXPECT_NE(courseList.message.find(share_file_name(r)), std::string::npos);
         SharedRace written;
         ASSERT_EQ(share_decode(read_all(path), &written), SHARE_OK) << path;
@@ -804,6 +906,63 @@ TEST_F(Share, ASentCourseIsKeptAsRacedOrSaidUnderItsOwnName)
         EXPECT_TRUE(courses.list[kept].damage.empty()) << courses.list[kept].damage;
         EXPECT_EQ(said.find("not kept"), std::string::npos) << said;
     }
+}
+
+// True once pid waits for a lock another process holds (a "->" line of /proc/locks).
+static bool waits_for_lock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line, id = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line))
+        if (line.find("->") != std::string::npos && line.find(id) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Two copies of the game take in different races under one course name at once:
+// the one that saves second finds the name taken under the folder's lock and
+// keeps its course under the next free name, so both courses are kept.
+TEST_F(Share, TwoCopiesTakingInRacesOfOneCourseNameKeepBoth)
+{
+    const SharedRace& r = driven_race();
+    const uint64_t digest = records_digest();
+    const std::string link = share_link_encode(r);
+    use_data_home("two");
+    for (int i; (i = courses_find_by_digest(digest)) >= 0;)
+        courses.list.erase(courses.list.begin() + i);
+    ASSERT_TRUE(platform_make_dirs(courses.folder));
+    const std::string theirs = courses.folder + "/" + r.courseName + ".txt";
+    platform_finish_off_frame(); // no job's thread is forked half alive
+    int lock = platform_lock_folder(courses.folder);
+    ASSERT_GE(lock, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(lock); // the child's copy of the parent's lock would let go of it
+        share_reset();
+        bool raced = share_import_link(link) == SHARE_OK;
+        platform_finish_off_frame();
+        int kept = courses_find_by_digest(digest);
+        _exit(!raced ? 3 : kept < 0 ? 1 : courses.list[kept].name == r.courseName + " 2" ? 0 : 2);
+    }
+    // The other copy saves its own course of that name while the child waits.
+    int status = 0;
+    pid_t ended = 0;
+    while (!waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
+        usleep(1000);
+    write_all(theirs, SQUARE);
+    platform_unlock_folder(lock);
+    if (ended == 0) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: not kept, 2: kept under another name, 3: the race refused";
+    EXPECT_EQ(read_all(theirs), SQUARE) << "the other copy's course is untouched";
+    courses_scan_player();
+    int ours = courses_find_by_digest(digest);
+    ASSERT_GE(ours, 0);
+    EXPECT_EQ(courses.list[ours].name, r.courseName + " 2");
 }
 
 // A best race raced by an older version of the game may replay to another time
