@@ -24,6 +24,7 @@
 #include "shell.h"
 #include "stage_file.h"
 #include "support/gl_offscreen.h"
+#include "world.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
@@ -357,6 +358,24 @@ static bool scene_course_list_message()
                                 "0'53\"411.zvrace");
 }
 
+// With a world board: its top ten in the panel, long names cut, and W in the help.
+static bool scene_course_list_world()
+{
+    courses_start(false);
+    if (courses.list.empty())
+        return false;
+    world.board = "http://127.0.0.1:9"; // never asked: the top ten is already here
+    WorldTop& top = world.tops[courses.list[0].digest];
+    top.state = WORLD_TOP_SHOWN;
+    const char* const drivers[] = {"Ann", "", "A driver with a long name", "Bo"};
+    for (int i = 0; i < WORLD_TOP_ROWS; i++)
+        top.rows.push_back(WorldRow{"id", drivers[i % 4], uint32_t(52000 + 731 * i)});
+    bool drawn = scene_course_list_at(640, 480);
+    world.board.clear();
+    world.tops.clear();
+    return drawn;
+}
+
 static bool scene_course_list_800x600()
 {
     return scene_course_list_at(800, 600);
@@ -533,6 +552,7 @@ const PictureScene PICTURE_SCENES[] = {
     {"course-list.png", true, scene_course_list, 640, 480},
     {"course-list-800x600.png", false, scene_course_list_800x600, 800, 600},
     {"course-list-message.png", false, scene_course_list_message, 640, 480},
+    {"course-list-world.png", false, scene_course_list_world, 640, 480},
     {"keys.png", false, scene_keys, 640, 480},
     {"editor-keys.png", false, scene_editor_keys, 640, 480},
     {"race-paused.png", false, scene_paused, 640, 480},
