@@ -20,13 +20,16 @@
 #include <vector>
 
 // Device units; the picture runs from -1 to 1 both ways.
-static const float NAME_SIZE = TEXT_READABLE; // a shipped course's name whole
-static const float LEFT = -0.95f;
-static const float RIGHT = 0.95f;
-static const float NAME_LEFT = -0.78f;
-static const float ROWS_RIGHT = 0.06f;
-static const float PANEL_LEFT = 0.12f;
-static const size_t TIME_GLYPHS = 9; // "10'00\"000": a time under an hour
+static constexpr float TITLE_SIZE = 0.08f;
+static constexpr float NAME_SIZE = TEXT_READABLE; // a shipped course's name whole
+static constexpr float PITCH = 1.2f * TEXT_READABLE;
+static constexpr float LEFT = -0.95f;
+static constexpr float RIGHT = 0.95f;
+static constexpr float NAME_LEFT = -0.78f;
+static constexpr size_t TIME_GLYPHS = 9; // "10'00\"000": a time under an hour
+static constexpr float MEDAL_LEFT = NAME_LEFT + TEXT_ADVANCE * (TIME_GLYPHS + 1) * TEXT_READABLE;
+static constexpr float ROWS_RIGHT = 0.06f;
+static constexpr float PANEL_LEFT = 0.12f;
 
 // How many glyphs of cell k fit across width.
 static constexpr size_t list_glyphs(float width, float k)
@@ -35,13 +38,13 @@ static constexpr size_t list_glyphs(float width, float k)
 }
 
 const CourseListLayout COURSE_LIST_LAYOUT = {
-    0.08f,
+    TITLE_SIZE,
     NAME_SIZE,
     TEXT_READABLE,
-    1.2f * TEXT_READABLE,
+    PITCH,
     LEFT,
     NAME_LEFT,
-    NAME_LEFT + TEXT_ADVANCE*(TIME_GLYPHS + 1) * TEXT_READABLE,
+    MEDAL_LEFT,
     ROWS_RIGHT,
     PANEL_LEFT,
     RIGHT,
