@@ -320,40 +320,72 @@ ModeChange course_list_step()
 
 // ---- Texts --------------------------------------------------------------------
 
-std::vector<std::string> course_list_message_lines()
+std::vector<std::string> course_list_wrap(const std::string& text, size_t glyphs, size_t lines)
 {
-    std::vector<std::string> lines;
-    std::string rest = courseList.message;
-    while (!rest.empty() && lines.size() + 1 < COURSE_LIST_MESSAGE_LINES &&
-           rest.size() > COURSE_LIST_MESSAGE_GLYPHS) {
+    std::vector<std::string> out;
+    std::string rest = text;
+    while (!rest.empty() && out.size() + 1 < lines && rest.size() > glyphs) {
         // The last space that lets the line fit; a word longer than a line is cut.
-        size_t cut = rest.rfind(' ', COURSE_LIST_MESSAGE_GLYPHS);
+        size_t cut = rest.rfind(' ', glyphs);
         if (cut == std::string::npos || cut == 0)
-            cut = COURSE_LIST_MESSAGE_GLYPHS;
-        lines.push_back(rest.substr(0, cut));
+            cut = glyphs;
+        out.push_back(rest.substr(0, cut));
         size_t next = rest.find_first_not_of(' ', cut);
         rest.erase(0, next == std::string::npos ? rest.size() : next);
     }
-    if (!rest.empty())
-        lines.push_back(course_list_fit(rest, COURSE_LIST_MESSAGE_GLYPHS));
-    return lines;
+    if (!rest.empty() && lines > 0)
+        out.push_back(course_list_fit(rest, glyphs));
+    return out;
 }
+
+std::vector<std::string> course_list_message_lines()
+{
+    return course_list_wrap(courseList.message, COURSE_LIST_MESSAGE_GLYPHS,
+                            COURSE_LIST_MESSAGE_LINES);
+}
+
+// Two spaces part the help's items; a line breaks only there.
+static const char* const HELP_GAP = "  ";
 
 std::string course_list_help()
 {
     if (courseList.renaming)
         return "Enter rename  Escape keep the name";
     std::string world = world_on() ? "  W world's best" : "";
-    std::string help = "{up}/{down} choose  {accel} race" + world +
-                       "  {edit} edit  F2 rename  Delete  E export  Tab back";
+    std::string help = "{up}/{down} choose  {accel} race  {edit} edit" + world +
+                       "  F2 rename  Delete  E export  Tab back";
     return keys_text(help.c_str(), input_key_label);
+}
+
+std::vector<std::string> course_list_help_lines()
+{
+    std::vector<std::string> lines;
+    std::string help = course_list_help();
+    const size_t gap = std::strlen(HELP_GAP);
+    for (size_t from = 0; from < help.size();) {
+        size_t end = help.find(HELP_GAP, from);
+        std::string item = help.substr(from, end == std::string::npos ? end : end - from);
+        from = end == std::string::npos ? help.size() : end + gap;
+        bool joins =
+            !lines.empty() && lines.back().size() + gap + item.size() <= COURSE_LIST_MESSAGE_GLYPHS;
+        if (joins)
+            lines.back() += HELP_GAP + item;
+        else
+            lines.push_back(course_list_fit(item, COURSE_LIST_MESSAGE_GLYPHS));
+    }
+    // Past the last line the rest is cut, its end marked.
+    if (lines.size() > COURSE_LIST_HELP_LINES) {
+        lines.resize(COURSE_LIST_HELP_LINES);
+        lines.back() = course_list_fit(lines.back() + " ...", COURSE_LIST_MESSAGE_GLYPHS);
+    }
+    return lines;
 }
 
 std::string course_list_hidden_line()
 {
     if (courses.hidden <= 0)
         return "";
-    return std::to_string(courses.hidden) + " more of yours not shown: the list holds " +
+    return std::to_string(courses.hidden) + " more not shown: the list holds " +
            std::to_string(COURSES_PLAYER_MAX);
 }
 

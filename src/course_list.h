@@ -40,11 +40,12 @@ struct CourseListState {
 };
 extern CourseListState courseList;
 
-constexpr int COURSE_LIST_ROWS = 6;             // rows in view at once
-constexpr int COURSE_LIST_READS_PER_UPDATE = 1; // records files read per update, at most
-constexpr int COURSE_LIST_PAD_BUTTON = 6;       // Back (Select) on most pads: opens and closes
-constexpr size_t COURSE_LIST_MESSAGE_GLYPHS = 60; // across the picture, a message's line
+constexpr int COURSE_LIST_ROWS = 6;               // rows in view at once
+constexpr int COURSE_LIST_READS_PER_UPDATE = 1;   // records files read per update, at most
+constexpr int COURSE_LIST_PAD_BUTTON = 6;         // Back (Select) on most pads: opens and closes
+constexpr size_t COURSE_LIST_MESSAGE_GLYPHS = 52; // across the picture at the readable size
 constexpr size_t COURSE_LIST_MESSAGE_LINES = 2;
+constexpr size_t COURSE_LIST_HELP_LINES = 3; // the help's, for long keys from controls.conf
 
 // ---- Opening and closing ------------------------------------------------------
 // Opens the list on the course being raced, its sounds paused; in the intro
@@ -70,14 +71,20 @@ ModeChange course_list_step();
 // The summary of course index, read if it is not yet (the current course's
 // from the records in memory).
 const CourseSummary& course_list_summary(int index);
-// The help line under the list, in the keys controls.conf gave: "Up/Down choose
+// The help under the list, in the keys controls.conf gave: "Up/Down choose
 // Space race ...", or the rename's while a name is typed.
 std::string course_list_help();
+// The same over lines of at most COURSE_LIST_MESSAGE_GLYPHS, broken between two
+// of its items; at most COURSE_LIST_HELP_LINES.
+std::vector<std::string> course_list_help_lines();
 // The line under the title when the player's folder holds more courses than the
 // list takes; "" when every one is listed.
 std::string course_list_hidden_line();
 // The message as the list draws it: at most COURSE_LIST_MESSAGE_LINES lines of
 // COURSE_LIST_MESSAGE_GLYPHS, broken between words; none for no message.
 std::vector<std::string> course_list_message_lines();
+// Text over at most lines lines of glyphs glyphs, broken between words, a word
+// longer than a line cut; the last line ends in "..." when the text goes on.
+std::vector<std::string> course_list_wrap(const std::string& text, size_t glyphs, size_t lines);
 // The text cut to at most glyphs glyphs, its end "..." when cut.
 std::string course_list_fit(const std::string& text, size_t glyphs);

@@ -544,7 +544,9 @@ bool courses_dump(std::string* why)
     if (!shipped || courses.sourceTree) {
         if (!stage_dump(why))
             return false;
-        if (index >= 0 && !shipped)
+        // The list shows the outline and records of what was written, a shipped
+        // course's in the source tree as well.
+        if (index >= 0)
             courses_note_dumped(&courses.list[index]);
         // Init goes back to what was written; the first course stays the archive's.
         std::string text;

@@ -2,6 +2,7 @@
 // test_courses.cpp: the course catalogue's check, the player's courses folder,
 // where Dump writes each kind of course, renaming and deleting with records, and
 // the last course remembered.
+#include "core/stage.h"
 #include "course_list.h"
 #include "courses.h"
 #include "platform.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +206,47 @@ TEST(PlayerCourses, DumpWritesWhereEachKindOfCourseBelongs)
         if (now.kind == COURSE_PLAYER) {
             EXPECT_EQ(now.digest, records_digest()) << c.name;
         }
+    }
+}
+
+// After Dump the list draws the course as written: its outline, and the records
+// of its new points (found by their digest), a shipped course's in the source
+// tree as well as a player's.
+TEST(PlayerCourses, DumpRefreshesTheOutlineTheListDraws)
+{
+    struct Case {
+        const char* name;
+        bool sourceTree;
+        int course; // -1: the player's course "Mine"
+    };
+    const Case cases[] = {
+        {"first course in the source tree", true, 0},
+        {"another shipped course in the source tree", true, 2},
+        {"player's course", false, -1},
+    };
+    for (const Case& c : cases) {
+        Scratch s(c.sourceTree);
+        std::string why;
+        int index = c.course < 0 ? courses_add_player("Mine", SQUARE, &why) : c.course;
+        ASSERT_TRUE(courses_select(index, &why)) << c.name << why;
+        const std::vector<float> before = courses.list[index].outline;
+        stage_load_course();
+        // Point 1 far out to the side: the shape seen from above changes.
+        stage.points[1].x += 0.5f * stage.totalLength;
+        stage_derive();
+        ASSERT_TRUE(courses_dump(&why)) << c.name << why;
+        const Course& now = courses.list[courses.current];
+        ASSERT_EQ(courses.current, index) << c.name;
+        EXPECT_EQ(now.outline.size(), before.size()) << c.name;
+        float moved = 0;
+        for (size_t i = 0; i < before.size() && i < now.outline.size(); i++)
+            moved = std::max(moved, std::fabs(now.outline[i] - before[i]));
+        EXPECT_GT(moved, 0.1f) << c.name << ": the list keeps the old outline";
+        // The digest of the points as written, to two decimals.
+        std::string text;
+        ASSERT_TRUE(stage_format(&text, &why)) << why;
+        stage_parse(text.c_str(), text.size());
+        EXPECT_EQ(now.digest, records_digest()) << c.name << ": the records of the old points";
     }
 }
 
@@ -518,21 +561,22 @@ TEST(PlayerCourses, NotDeletedSaysItsReasonWhole)
 
 TEST(CourseListText, AMessageBreaksBetweenWordsOverTwoLines)
 {
-    const std::string sixty(COURSE_LIST_MESSAGE_GLYPHS, 'x');
+    const size_t n = COURSE_LIST_MESSAGE_GLYPHS;
+    const std::string full(n, 'x');
     struct Case {
         std::string message;
         std::vector<std::string> lines;
     } cases[] = {
         {"", {}},
         {"Short", {"Short"}},
-        {sixty, {sixty}},
-        {std::string(50, 'a') + " " + std::string(20, 'b'),
-         {std::string(50, 'a'), std::string(20, 'b')}},
+        {full, {full}},
+        {std::string(n - 10, 'a') + " " + std::string(20, 'b'),
+         {std::string(n - 10, 'a'), std::string(20, 'b')}},
         // Past two lines the second ends in "...".
-        {std::string(50, 'a') + " " + std::string(70, 'b'),
-         {std::string(50, 'a'), std::string(57, 'b') + "..."}},
+        {std::string(n - 10, 'a') + " " + std::string(n + 10, 'b'),
+         {std::string(n - 10, 'a'), std::string(n - 3, 'b') + "..."}},
         // A word longer than a line is cut at the line's end.
-        {std::string(70, 'c'), {std::string(60, 'c'), std::string(10, 'c')}},
+        {std::string(n + 10, 'c'), {std::string(n, 'c'), std::string(10, 'c')}},
     };
     for (const Case& c : cases) {
         courseList.message = c.message;

@@ -8,13 +8,15 @@
 #include "core/records.h"
 #include "core/stage.h"
 #include "course_list.h"
+#include "courses.h"
 #include "display.h"
 #include "input.h"
 #include "keys.h"
 #include "platform.h"
+#include "player_records.h"
 #include "prefs.h"
 #include "race_mode.h"
-#include "player_records.h"
+#include "render/course_list_view.h"
 #include "render/overlay.h"
 #include "render/render.h"
 #include "render/sparks.h"
@@ -30,6 +32,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -447,15 +450,12 @@ TEST(KeyTable, HelpTextsFollowTheControlsInForce)
         ASSERT_EQ(input_apply_controls(c.conf, "controls.conf", stderr), 0) << c.conf;
         EXPECT_EQ(course_list_help(), c.list);
         EXPECT_EQ(shell_pause_text(), c.pause);
-        std::string lines[3];
         for (int i = 0; i < KEY_TABLE_ROWS; i++) {
             if (KEY_TABLE[i].control[0] == BIND_BRAKE) {
-                ASSERT_EQ(overlay_table_lines(i, true, lines), 1);
-                EXPECT_EQ(lines[0], c.chooser);
+                EXPECT_EQ(overlay_table_text(i, GAME_MODE_EDITOR), c.chooser);
             }
             if (KEY_TABLE[i].action == GAME_KEY_COURSES) {
-                ASSERT_EQ(overlay_table_lines(i, false, lines), 2); // the race's and the editor's
-                EXPECT_EQ(lines[0], std::string("race: ") + c.tab);
+                EXPECT_EQ(overlay_table_text(i, GAME_MODE_RACE), c.tab);
             }
         }
     }
@@ -488,37 +488,150 @@ TEST(Notice, LongOnesAreCutWhereTheyBreak)
 }
 
 // The key table fits inside the picture's margins, each key clear of what it does,
-// with the default keys and with long ones from controls.conf.
+// with the default keys and with long ones from controls.conf; with the defaults
+// its glyphs are readable at 640x480.
 TEST(KeyTable, FitsThePictureWhateverTheKeys)
 {
-    for (const char* file : {"", "left = key keypad enter\nright = key right shift\n"
-                                 "previous = key scroll lock\n"}) {
+    struct Case {
+        const char* conf;
+        bool defaults;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"left = key keypad enter\nright = key right shift\nprevious = key scroll lock\n", false},
+        {"up = key keypad 8\ndown = key keypad 2\naccelerate = key keypad enter\n"
+         "edit = key right ctrl\n",
+         false},
+    };
+    for (const Case& c : cases) {
         input_set_default_bindings();
-        ASSERT_EQ(input_apply_controls(file, "controls.conf", stderr), 0);
-        for (bool editing : {false, true}) {
-            TableLayout t = overlay_table_layout(editing);
+        ASSERT_EQ(input_apply_controls(c.conf, "controls.conf", stderr), 0);
+        for (int mode : {GAME_MODE_INTRO, GAME_MODE_RACE, GAME_MODE_EDITOR}) {
+            SCOPED_TRACE(std::string(c.conf) + " in mode " + std::to_string(mode));
+            TableLayout t = overlay_table_layout(mode);
             float y = t.top;
             int shown = 0;
             for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-                std::string key = shell_key_label(i), lines[3];
-                int n = overlay_table_lines(i, editing, lines);
-                if (n == 0)
+                std::string key = shell_key_label(i);
+                std::vector<std::string> lines = overlay_table_row(i, mode, t);
+                if (lines.empty())
                     continue;
                 shown++;
-                float keyRight = t.keyX + (TEXT_ADVANCE * float(key.size() - 1) + 1) * t.size;
-                EXPECT_GE(t.textX - keyRight, 0.5f * t.size) << key << " runs into what it does";
-                for (int j = 0; j < n; j++, y -= t.line) {
-                    float right =
-                        t.textX + (TEXT_ADVANCE * float(lines[j].size() - 1) + 1) * t.size;
-                    EXPECT_LE(right, 0.951f) << lines[j];
-                    EXPECT_GE(y, -0.951f) << key << ": " << lines[j] << " at the bottom edge";
+                EXPECT_GE(t.textX - (t.keyX + text_width(key.c_str(), t.size)), 0.5f * t.size)
+                    << key << " runs into what it does";
+                std::string drawn;
+                for (const std::string& line : lines) {
+                    EXPECT_LE(t.textX + text_width(line.c_str(), t.size), 0.951f) << line;
+                    EXPECT_GE(y, -0.951f) << key << ": " << line << " at the bottom edge";
+                    y -= t.line;
+                    drawn += line;
                 }
-                y -= t.gap;
+                // Wrapped, a text keeps every glyph; only the spaces it broke at go.
+                std::string text = overlay_table_text(i, mode);
+                auto glyphs = [](std::string s) {
+                    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+                    return s;
+                };
+                EXPECT_EQ(glyphs(drawn), glyphs(text)) << key;
             }
-            EXPECT_GE(shown, 8) << "editing " << editing;
+            EXPECT_GE(shown, mode == GAME_MODE_INTRO ? 5 : 15);
             EXPECT_GE(t.keyX, -0.951f);
-            EXPECT_GT(t.size, 0.03f) << "too small to read at 640x480";
+            EXPECT_GT(t.line, t.size) << "lines run into each other";
+            float least = c.defaults ? TEXT_READABLE : 0.03f;
+            EXPECT_GE(t.size, least) << "too small to read at 640x480";
         }
+    }
+    input_set_default_bindings();
+}
+
+// F1 shows what keys do where the player is: the race's table the race's texts,
+// the editor's its own keys, the intro's a few.
+TEST(KeyTable, ShowsWhatKeysDoInTheModeItIsOpenedIn)
+{
+    input_set_default_bindings();
+    struct Case {
+        int mode;
+        const char* key;
+        const char* text; // "" when that table leaves the key out
+    };
+    const Case cases[] = {
+        {GAME_MODE_RACE, "Space", "accelerate, after the finish race again"},
+        {GAME_MODE_EDITOR, "Space", "next point, held with Pan: Up/Down zoom"},
+        {GAME_MODE_INTRO, "Space", "skip to the next screen"},
+        {GAME_MODE_RACE, "Left Shift", ""},
+        {GAME_MODE_RACE, "Mouse wheel", ""},
+        {GAME_MODE_EDITOR, "R", ""},
+        {GAME_MODE_INTRO, "Z", ""},
+    };
+    for (const Case& c : cases) {
+        int row = -1;
+        for (int i = 0; i < KEY_TABLE_ROWS; i++)
+            if (shell_key_label(i) == c.key)
+                row = i;
+        ASSERT_GE(row, 0) << c.key;
+        EXPECT_EQ(overlay_table_text(row, c.mode), c.text) << c.key << " in mode " << c.mode;
+        TableLayout t = overlay_table_layout(c.mode);
+        EXPECT_EQ(overlay_table_row(row, c.mode, t).empty(), !*c.text) << c.key;
+    }
+}
+
+// Every text of the list of courses is readable at 640x480 and stays in its
+// column: the longest name the list keeps, a time with its medal, a line of the
+// chosen course's panel, a message's and a help line across the picture.
+TEST(CourseListLayout, EveryTextReadableAndInsideItsColumn)
+{
+    const CourseListLayout& l = COURSE_LIST_LAYOUT;
+    for (float k : {l.titleSize, l.nameSize, l.textSize})
+        EXPECT_GE(k, TEXT_READABLE) << "under the readable size at 640x480";
+    EXPECT_GT(l.pitch, l.textSize) << "lines run into each other";
+    struct Case {
+        std::string text;
+        float size, left, right;
+    };
+    const Case cases[] = {
+        {std::string(l.nameGlyphs, 'W'), l.nameSize, l.nameLeft, l.rowsRight},
+        {"Origin Circuit", l.nameSize, l.nameLeft, l.rowsRight},
+        {"10'00\"000", l.textSize, l.nameLeft, l.medalLeft},
+        {"Bronze", l.textSize, l.medalLeft, l.rowsRight},
+        {"5 10'00\"000 2025-12-17", l.textSize, l.panelLeft, l.right},
+        {"Best lap 10'00\"000", l.textSize, l.panelLeft, l.right},
+        {"none on your courses", l.textSize, l.panelLeft, l.right},
+        {"World top ten", l.nameSize, l.panelLeft, l.right},
+        {std::string(l.panelGlyphs, 'W'), l.textSize, l.panelLeft, l.right},
+        {std::string(COURSE_LIST_MESSAGE_GLYPHS, 'W'), l.textSize, l.left, l.right},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GE(c.left, -0.951f) << c.text;
+        EXPECT_LE(c.left + text_width(c.text.c_str(), c.size), c.right + 0.001f) << c.text;
+    }
+    EXPECT_LE(l.rowsRight, l.panelLeft);
+    EXPECT_GE(l.nameGlyphs, COURSE_SHIPPED_NAME_MAX) << "a shipped course's name is cut";
+    EXPECT_LE(l.right, 0.951f);
+}
+
+// The help under the list breaks between its items, and long keys from
+// controls.conf take another line rather than run off the picture.
+TEST(CourseListLayout, HelpWrapsBetweenItems)
+{
+    struct Case {
+        const char* conf;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {"Up/Down choose  Space race  C edit  F2 rename", "Delete  E export  Tab back"}},
+        {"up = key keypad 8\ndown = key keypad 2\naccelerate = key keypad enter\n"
+         "edit = key right ctrl\n",
+         {"Keypad 8/Keypad 2 choose  Keypad Enter race",
+          "Right Ctrl edit  F2 rename  Delete  E export", "Tab back"}},
+    };
+    for (const Case& c : cases) {
+        input_set_default_bindings();
+        ASSERT_EQ(input_apply_controls(c.conf, "controls.conf", stderr), 0) << c.conf;
+        std::vector<std::string> lines = course_list_help_lines();
+        EXPECT_EQ(lines, c.lines) << c.conf;
+        EXPECT_LE(lines.size(), COURSE_LIST_HELP_LINES);
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), COURSE_LIST_MESSAGE_GLYPHS) << line;
     }
     input_set_default_bindings();
 }

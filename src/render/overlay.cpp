@@ -8,8 +8,8 @@
 #include "mode.h"
 #include "render/render.h"
 #include "render/text.h"
-#include "share.h"
 #include "render/world_view.h"
+#include "share.h"
 #include "shell.h"
 #include "world.h"
 
@@ -30,12 +30,16 @@ static const float SHARE_NOTICE_LINE = 1.3f;  // cells from one line to the next
 static const size_t SHARE_NOTICE_GLYPHS = 50; // a line's glyphs at most: within the picture
 static const float SHARE_NOTICE_BAND = 0.6f;  // opacity of the black behind it
 static const float WHITE[4] = {1, 1, 1, 1};
-static const float TABLE_SIZE = 0.045f;  // glyph cell of the key table, at most
-static const float TABLE_MARGIN = 0.05f; // device units kept clear inside the picture
-static const float TABLE_TOP = 0.85f;    // device units: the title's baseline
-static const float TABLE_LINE = 1.6f;    // cells from one line to the next
-static const float TABLE_GAP = 0.5f;     // cells more between two keys
-static const int TABLE_KEY_GAP = 2;      // glyph advances after the longest key
+static const float TABLE_MARGIN = 0.05f;      // device units kept clear inside the picture
+static const float TABLE_TOP = 0.85f;         // device units: the title's lower edge
+static const float TABLE_UNDER_TITLE = 0.14f; // device units from it to the first line's
+static const float TABLE_LINE = 1.25f;       // cells from one line to the next: the bands part keys
+static const int TABLE_KEY_GAP = 2;          // glyph advances after the longest key
+static const float TABLE_SIZE_STEP = 0.001f; // device units: the layout's search
+static const float TABLE_SMALLEST = 0.02f;   // glyph cell below which it stops shrinking
+static const size_t TABLE_GLYPHS_LEAST = 12; // of a text line: fewer wrap word by word
+static const float TABLE_BAND = 0.08f;       // opacity of the white behind every other key
+static const float TABLE_KEY[4] = {1, 0.88f, 0.55f, 1}; // the keys apart from what they do
 
 // Text of glyphs of side k with its first corner at (x, y).
 static void overlay_text(float k, float x, float y, const char* text)
@@ -74,87 +78,102 @@ std::vector<std::string> overlay_wrap(const std::string& text, size_t glyphs)
     return lines;
 }
 
-int overlay_table_lines(int row, bool editing, std::string lines[3])
+std::string overlay_table_text(int row, int mode)
 {
     const KeyRow& k = KEY_TABLE[row];
-    // What the keys do, named by the keys controls.conf gave.
-    std::string intro = keys_text(k.intro, input_key_label);
-    std::string race = keys_text(k.race, input_key_label);
-    std::string editor = keys_text(k.editor, input_key_label);
-    // The editor's table has more keys: what each does there alone, one line.
-    if (editing) {
-        lines[0] = editor;
-        return editor.empty() ? 0 : 1;
-    }
-    if (shell_key_row_editor_only(row))
-        return 0;
-    if (intro == race && race == editor) {
-        lines[0] = race;
-        return 1;
-    }
-    const std::string* modes[3] = {&intro, &race, &editor};
-    const char* names[3] = {"intro: ", "race: ", "editor: "};
-    int n = 0;
-    for (int m = 0; m < 3; m++)
-        if (!modes[m]->empty())
-            lines[n++] = names[m] + *modes[m];
-    return n;
+    const char* text = mode == GAME_MODE_EDITOR  ? k.editor
+                       : mode == GAME_MODE_INTRO ? k.intro
+                                                 : k.race;
+    return keys_text(text, input_key_label);
 }
 
-// From the first glyph's left edge to the last one's right, in cells.
-static float overlay_cells(size_t glyphs)
+std::vector<std::string> overlay_table_row(int row, int mode, const TableLayout& t)
 {
-    return glyphs ? TEXT_ADVANCE * float(glyphs - 1) + 1 : 0;
+    std::string text = overlay_table_text(row, mode);
+    if (text.empty())
+        return {};
+    return overlay_wrap(text, std::max<size_t>(t.glyphs, 1));
 }
 
-TableLayout overlay_table_layout(bool editing)
+// How many glyphs fit from x to the picture's right margin at glyph cell k.
+static size_t overlay_glyphs_to_margin(float x, float k)
 {
-    size_t longestKey = 0, longestText = 0;
-    int lines = 0, rows = 0;
-    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-        std::string text[3];
-        int n = overlay_table_lines(i, editing, text);
-        if (n == 0)
-            continue;
-        lines += n;
-        rows++;
-        longestKey = std::max(longestKey, shell_key_label(i).size());
-        for (int j = 0; j < n; j++)
-            longestText = std::max(longestText, text[j].size());
-    }
-    // One line a key needs no gap to tell the keys apart.
-    float gap = editing ? 0 : TABLE_GAP;
+    float cells = (1 - TABLE_MARGIN - x) / k;
+    return cells < 1 ? 0 : size_t((cells - 1) / TEXT_ADVANCE + 1.001f);
+}
+
+// The table at glyph cell k: where its columns go and how many lines it takes.
+static TableLayout overlay_table_at(int mode, float k, size_t longestKey, int* lines)
+{
     TableLayout t;
-    t.top = TABLE_TOP - 2 * PAUSED_SIZE;
-    float textColumn = TEXT_ADVANCE * float(longestKey + TABLE_KEY_GAP);
-    float wide = textColumn + overlay_cells(longestText);
-    float tall = TABLE_LINE * float(lines - 1) + gap * float(rows - 1);
-    float room = 2 - 2 * TABLE_MARGIN;
-    t.size = std::min({TABLE_SIZE, room / wide, (t.top + 1 - TABLE_MARGIN) / tall});
+    t.size = k;
     t.keyX = -1 + TABLE_MARGIN;
-    t.textX = t.keyX + textColumn * t.size;
-    t.line = TABLE_LINE * t.size;
-    t.gap = gap * t.size;
+    t.textX = t.keyX + TEXT_ADVANCE * float(longestKey + TABLE_KEY_GAP) * k;
+    t.top = TABLE_TOP - TABLE_UNDER_TITLE;
+    t.line = TABLE_LINE * k;
+    t.glyphs = overlay_glyphs_to_margin(t.textX, k);
+    *lines = 0;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++)
+        *lines += int(overlay_table_row(i, mode, t).size());
     return t;
+}
+
+TableLayout overlay_table_layout(int mode)
+{
+    size_t longestKey = 0;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++)
+        if (!overlay_table_text(i, mode).empty())
+            longestKey = std::max(longestKey, shell_key_label(i).size());
+    // Wrapping makes the height a step function of the size: smaller steps down
+    // until every line is above the margin.
+    TableLayout t;
+    for (float k = TEXT_READABLE;; k -= TABLE_SIZE_STEP) {
+        int lines = 0;
+        t = overlay_table_at(mode, k, longestKey, &lines);
+        float bottom = t.top - t.line * float(std::max(lines - 1, 0));
+        bool fits = t.glyphs >= TABLE_GLYPHS_LEAST && bottom >= -1 + TABLE_MARGIN;
+        if (fits || k - TABLE_SIZE_STEP < TABLE_SMALLEST)
+            return t;
+    }
+}
+
+// A faint band behind every other key, so that a wrapped line reads as its key's.
+static void overlay_table_band(const TableLayout& t, float y, size_t lines)
+{
+    float pad = 0.5f * (t.line - t.size);
+    float x0 = t.keyX - pad, x1 = 1 - TABLE_MARGIN + pad;
+    float y0 = y - pad - t.line * float(lines - 1), y1 = y + t.size + pad;
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, TABLE_BAND);
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
 }
 
 static void overlay_key_table()
 {
     hud_fade(TABLE_VEIL);
     glEnable(GL_TEXTURE_2D);
-    bool editing = gameMode == GAME_MODE_EDITOR;
-    overlay_centred(PAUSED_SIZE, TABLE_TOP, editing ? "Editor keys" : "Keys");
-    TableLayout t = overlay_table_layout(editing);
+    int mode = gameMode;
+    overlay_centred(PAUSED_SIZE, TABLE_TOP, mode == GAME_MODE_EDITOR ? "Editor keys" : "Keys");
+    TableLayout t = overlay_table_layout(mode);
     float y = t.top;
+    int shown = 0;
     for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-        std::string lines[3];
-        int n = overlay_table_lines(i, editing, lines);
-        if (n == 0)
+        std::vector<std::string> lines = overlay_table_row(i, mode, t);
+        if (lines.empty())
             continue;
-        overlay_text(t.size, t.keyX, y, shell_key_label(i).c_str());
-        for (int j = 0; j < n; j++, y -= t.line)
-            overlay_text(t.size, t.textX, y, lines[j].c_str());
-        y -= t.gap;
+        if (shown++ % 2)
+            overlay_table_band(t, y, lines.size());
+        hud_text_clear(t.size, t.keyX, y, shell_key_label(i).c_str(), TABLE_KEY);
+        for (const std::string& line : lines) {
+            hud_text_clear(t.size, t.textX, y, line.c_str(), WHITE);
+            y -= t.line;
+        }
     }
 }
 

@@ -7,22 +7,24 @@
 #include <vector>
 
 // ---- The key table ------------------------------------------------------------
-// Where F1's table goes, in device units of the 4:3 picture: the largest glyphs,
-// up to a fixed size, at which every key and every line of what it does fit
-// inside the picture's margins, whatever keys controls.conf gave.
+// F1 shows what each key does in the mode the player is in, one row a key, in
+// the keys controls.conf gave; a text too long for its column wraps under itself.
+// Where it goes, in device units of the 4:3 picture: the largest glyphs, up to
+// TEXT_READABLE, at which every line fits inside the picture's margins.
 struct TableLayout {
-    float size;  // glyph cell
-    float keyX;  // left edge of the keys' column
-    float textX; // left edge of what they do: past the longest key
-    float top;   // baseline of the first line
-    float line;  // from one line's baseline to the next
-    float gap;   // more between two keys
+    float size;    // glyph cell
+    float keyX;    // left edge of the keys' column
+    float textX;   // left edge of what they do: past the longest key
+    float top;     // lower edge of the first line's glyphs
+    float line;    // from one line to the next below
+    size_t glyphs; // of what a key does on one line, at most
 };
-TableLayout overlay_table_layout(bool editing);
-// The lines a row of the key table shows: what its key does in each mode
-// ("race: steer"), or once when that is the same everywhere; in the editor's
-// table what it does there. Returns how many, 0 for a row that table leaves out.
-int overlay_table_lines(int row, bool editing, std::string lines[3]);
+// What row's key does in mode's table (GameMode), in the keys in force; "" for
+// a row that table leaves out.
+std::string overlay_table_text(int row, int mode);
+TableLayout overlay_table_layout(int mode);
+// The lines of row's text in a table so laid out; none for a row it leaves out.
+std::vector<std::string> overlay_table_row(int row, int mode, const TableLayout& t);
 
 // A long notice (an export's path, a refusal) cut into lines of at most glyphs
 // glyphs, after a space or a slash where one fits.

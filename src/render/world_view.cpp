@@ -2,9 +2,9 @@
 // world_view.cpp: the world board's place, top ten and notice drawn.
 #include "render/world_view.h"
 
-#include "race_mode.h"
 #include "core/times.h"
 #include "course_list.h"
+#include "race_mode.h"
 #include "render/text.h"
 #include "world.h"
 
@@ -14,12 +14,9 @@
 #include <cstring>
 #include <string>
 
-static const float PLACE_SIZE = 0.06f; // device units: a glyph's cell
-static const float PLACE_Y = -0.14f;   // under the retry prompt
-static const float HEAD_SIZE = 0.045f;
-static const float ROW_SIZE = 0.035f;
-static const float ROW_STEP = 0.058f;
-static const size_t DRIVER_GLYPHS = 20; // to the picture's right edge at ROW_SIZE
+static const float PLACE_SIZE = 0.06f;     // device units: a glyph's cell
+static const float PLACE_Y = -0.14f;       // under the retry prompt
+static const size_t WORLD_RANK_GLYPHS = 3; // " 1 " before a row's time
 static const float NOTICE_SIZE = 0.035f;
 static const float NOTICE_Y = -0.71f; // between the list's message and its help line
 
@@ -47,30 +44,43 @@ void world_view_finish()
     glColor4f(1, 1, 1, 1);
 }
 
-void world_view_top(uint64_t digest, float x, float y)
+// A line or two of the top ten's place, outlined as the list's texts are.
+static float world_view_say(const char* text, float x, float y, float k, float pitch, size_t glyphs)
 {
-    world_view_text(HEAD_SIZE, x, y, "World top ten", WHITE);
+    for (const std::string& line : course_list_wrap(text, glyphs, 2)) {
+        hud_text_clear(k, x, y, line.c_str(), DIM);
+        y -= pitch;
+    }
+    return y;
+}
+
+void world_view_top(uint64_t digest, float x, float y, float k, float pitch, size_t glyphs)
+{
+    hud_text_clear(k, x, y, "World top ten", WHITE);
     const WorldTop* top = world_top(digest);
-    y -= 0.07f;
+    y -= pitch;
     if (!top || top->state == WORLD_TOP_FETCHING || top->state == WORLD_TOP_NONE) {
-        world_view_text(ROW_SIZE, x, y, WORLD_FETCHING, DIM);
+        world_view_say(WORLD_FETCHING, x, y, k, pitch, glyphs);
         return;
     }
     if (top->state == WORLD_TOP_FAILED) {
-        world_view_text(ROW_SIZE, x, y, WORLD_UNREACHABLE, DIM);
+        world_view_say(WORLD_UNREACHABLE, x, y, k, pitch, glyphs);
         return;
     }
     if (top->rows.empty()) {
-        world_view_text(ROW_SIZE, x, y, "no world time yet", DIM);
+        world_view_say("no world time yet", x, y, k, pitch, glyphs);
         return;
     }
-    for (size_t i = 0; i < top->rows.size(); i++, y -= ROW_STEP) {
+    for (size_t i = 0; i < top->rows.size(); i++, y -= pitch) {
         const WorldRow& r = top->rows[i];
-        std::string driver = course_list_fit(r.driver.empty() ? "-" : r.driver, DRIVER_GLYPHS);
+        std::string time = times_text(r.raceMs);
+        // The driver's name takes what the rank and the time leave of the line.
+        size_t used = WORLD_RANK_GLYPHS + time.size() + 1;
+        size_t room = glyphs > used ? glyphs - used : 0;
+        std::string driver = course_list_fit(r.driver.empty() ? "-" : r.driver, room);
         char text[96];
-        std::snprintf(text, sizeof text, "%2d %s %s", int(i + 1), times_text(r.raceMs).c_str(),
-                      driver.c_str());
-        world_view_text(ROW_SIZE, x, y, text, i == 0 ? GOLD : WHITE);
+        std::snprintf(text, sizeof text, "%2d %s %s", int(i + 1), time.c_str(), driver.c_str());
+        hud_text_clear(k, x, y, text, i == 0 ? GOLD : WHITE);
     }
 }
 

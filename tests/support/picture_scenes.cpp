@@ -15,15 +15,16 @@
 #include "input.h"
 #include "intro.h"
 #include "platform.h"
+#include "player_records.h"
 #include "prefs.h"
 #include "race_mode.h"
-#include "player_records.h"
 #include "render/render.h"
 #include "render/sparks.h"
 #include "share.h"
 #include "shell.h"
 #include "stage_file.h"
 #include "support/gl_offscreen.h"
+#include "world.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
@@ -315,9 +316,10 @@ static bool scene_intro_black()
 
 // The list of courses with records of fixed dates on two courses: the first
 // chosen, its best five shown, the second with a medal.
-static bool scene_course_list()
+static bool scene_course_list_at(int w, int h, const char* message = "")
 {
     new_race();
+    window_size(w, h);
     courses_start(false);
     if (courses.list.size() < 2)
         return false;
@@ -335,9 +337,48 @@ static bool scene_course_list()
     course_list_open();
     for (int i = 0; i < COURSE_LIST_ROWS; i++)
         course_list_step();
+    courseList.message = message;
+    courseList.messageDone = 1;
     render_frame();
     course_list_close();
+    courseList.message.clear();
     return true;
+}
+
+static bool scene_course_list()
+{
+    return scene_course_list_at(640, 480);
+}
+
+// An export's path said under the list, over two lines.
+static bool scene_course_list_message()
+{
+    return scene_course_list_at(640, 480,
+                                "Exported to /home/player/Downloads/Origin Circuit "
+                                "0'53\"411.zvrace");
+}
+
+// With a world board: its top ten in the panel, long names cut, and W in the help.
+static bool scene_course_list_world()
+{
+    courses_start(false);
+    if (courses.list.empty())
+        return false;
+    world.board = "http://127.0.0.1:9"; // never asked: the top ten is already here
+    WorldTop& top = world.tops[courses.list[0].digest];
+    top.state = WORLD_TOP_SHOWN;
+    const char* const drivers[] = {"Ann", "", "A driver with a long name", "Bo"};
+    for (int i = 0; i < WORLD_TOP_ROWS; i++)
+        top.rows.push_back(WorldRow{"id", drivers[i % 4], uint32_t(52000 + 731 * i)});
+    bool drawn = scene_course_list_at(640, 480);
+    world.board.clear();
+    world.tops.clear();
+    return drawn;
+}
+
+static bool scene_course_list_800x600()
+{
+    return scene_course_list_at(800, 600);
 }
 
 // F1's table over the countdown, in a window of another size.
@@ -350,6 +391,25 @@ static bool scene_keys_at(int w, int h)
     shell.tableShown = 1;
     render_frame();
     shell.tableShown = 0;
+    return true;
+}
+
+static bool scene_keys()
+{
+    return scene_keys_at(640, 480);
+}
+
+// F1's table in the editor, which lists the editor's own keys.
+static bool scene_editor_keys()
+{
+    new_race();
+    app_mode_reset();
+    editor_enter();
+    render_frame(); // the editor's first frame under the table
+    shell.tableShown = 1;
+    render_frame();
+    shell.tableShown = 0;
+    editor = EditorState{};
     return true;
 }
 
@@ -490,6 +550,11 @@ const PictureScene PICTURE_SCENES[] = {
     {"keys-800x600.png", false, scene_keys_800x600, 800, 600},
     {"keys-1000x400.png", false, scene_keys_1000x400, 1000, 400},
     {"course-list.png", true, scene_course_list, 640, 480},
+    {"course-list-800x600.png", false, scene_course_list_800x600, 800, 600},
+    {"course-list-message.png", false, scene_course_list_message, 640, 480},
+    {"course-list-world.png", false, scene_course_list_world, 640, 480},
+    {"keys.png", false, scene_keys, 640, 480},
+    {"editor-keys.png", false, scene_editor_keys, 640, 480},
     {"race-paused.png", false, scene_paused, 640, 480},
     {"race-paused-800x600.png", false, scene_paused_800x600, 800, 600},
     {"race-split-800x600.png", false, scene_split_800x600, 800, 600},
