@@ -10,15 +10,23 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static const float PLACE_SIZE = 0.06f;     // device units: a glyph's cell
 static const float PLACE_Y = -0.14f;       // under the retry prompt
 static const size_t WORLD_RANK_GLYPHS = 3; // " 1 " before a row's time
-static const float NOTICE_SIZE = 0.035f;
-static const float NOTICE_Y = -0.71f; // between the list's message and its help line
+static const float NOTICE_Y = -0.71f;      // above an export's notice at the bottom
+// In the list: at its left edge under its rows, clear of the top ten and the
+// message, in up to two lines of the rows' width.
+static const float NOTICE_LIST_X = -0.95f;
+static const float NOTICE_LIST_Y = -0.55f; // the first line's lower edge
+static const size_t NOTICE_LIST_GLYPHS = 26;
+static const float NOTICE_LINE = 1.25f; // cells from one line to the next
+static const float NOTICE_BAND = 0.6f;  // opacity of the black behind it
 
 static const float WHITE[4] = {1, 1, 1, 1};
 static const float DIM[4] = {0.6f, 0.6f, 0.65f, 1};
@@ -89,7 +97,20 @@ void world_view_notice()
     const char* notice = world_notice_now();
     if (!notice)
         return;
-    glEnable(GL_TEXTURE_2D);
-    world_view_centred(NOTICE_SIZE, NOTICE_Y, notice, WHITE);
-    glColor4f(1, 1, 1, 1);
+    // Readable over the race or the list, as the game's other notices are.
+    float k = TEXT_READABLE;
+    std::vector<std::string> lines = {notice};
+    float x = NOTICE_LIST_X, y = NOTICE_LIST_Y;
+    if (courseList.shown)
+        lines = course_list_wrap(notice, NOTICE_LIST_GLYPHS, 2);
+    else
+        x = -0.5f * text_width(notice, k), y = NOTICE_Y;
+    float width = 0, last = y - NOTICE_LINE * k * float(lines.size() - 1);
+    for (const std::string& line : lines)
+        width = std::max(width, text_width(line.c_str(), k));
+    hud_band(x - 0.5f * k, last - 0.5f * k, x + width + 0.5f * k, y + 1.5f * k, NOTICE_BAND);
+    for (const std::string& line : lines) {
+        hud_text_clear(k, x, y, line.c_str(), WHITE);
+        y -= NOTICE_LINE * k;
+    }
 }

@@ -358,7 +358,8 @@ static bool scene_course_list_message()
                                 "0'53\"411.zvrace");
 }
 
-// With a world board: its top ten in the panel, long names cut, and W in the help.
+// With a world board: its top ten in the panel, long names cut, W in the help and
+// the board's notice.
 static bool scene_course_list_world()
 {
     courses_start(false);
@@ -370,7 +371,11 @@ static bool scene_course_list_world()
     const char* const drivers[] = {"Ann", "", "A driver with a long name", "Bo"};
     for (int i = 0; i < WORLD_TOP_ROWS; i++)
         top.rows.push_back(WorldRow{"id", drivers[i % 4], uint32_t(52000 + 731 * i)});
+    // W found the best race gone: the board's notice, over two lines.
+    world.notice = "The world's best race is gone from the board";
+    world.noticeUntil = platform_ticks() + 60000;
     bool drawn = scene_course_list_at(640, 480);
+    world.notice.clear();
     world.board.clear();
     world.tops.clear();
     return drawn;
