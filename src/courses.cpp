@@ -57,6 +57,8 @@ static int courses_find_name(const std::string& name)
     return -1;
 }
 
+static bool courses_on_disk(const std::string& name, const std::string& own = "");
+
 std::string courses_free_name(const std::string& name)
 {
     // A long name gives way to the number at its end.
@@ -65,7 +67,8 @@ std::string courses_free_name(const std::string& name)
         std::string base = name.substr(0, COURSE_NAME_MAX - number.size());
         while (!base.empty() && base.back() == ' ')
             base.pop_back();
-        if (courses_find_name(base + number) < 0)
+        // Another copy may have saved a numbered name since the list was read.
+        if (courses_find_name(base + number) < 0 && !courses_on_disk(base + number))
             return base + number;
     }
 }
@@ -464,10 +467,22 @@ static bool courses_exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-// True when the folder holds a file of this course name, in any letters' case.
-static bool courses_on_disk(const std::string& name)
+// True when something is at path that is not the file at own: a disk that folds
+// case finds the course itself under its new spelling.
+static bool courses_other_file(const std::string& path, const std::string& own)
 {
-    if (courses_exists(courses_player_path(name)))
+    struct stat there, mine;
+    if (lstat(path.c_str(), &there) != 0)
+        return false;
+    return lstat(own.c_str(), &mine) != 0 || there.st_dev != mine.st_dev ||
+           there.st_ino != mine.st_ino;
+}
+
+// True when the folder holds a file of this course name, in any letters' case,
+// other than the file at own ("" for none).
+static bool courses_on_disk(const std::string& name, const std::string& own)
+{
+    if (courses_other_file(courses_player_path(name), own))
         return true;
     DIR* dir = opendir(courses.folder.c_str());
     if (!dir)
@@ -475,7 +490,8 @@ static bool courses_on_disk(const std::string& name)
     std::string file = name + COURSE_SUFFIX;
     bool found = false;
     while (const dirent* e = readdir(dir))
-        found = found || strcasecmp(e->d_name, file.c_str()) == 0;
+        found = found || (strcasecmp(e->d_name, file.c_str()) == 0 &&
+                          courses_other_file(courses.folder + "/" + e->d_name, own));
     closedir(dir);
     return found;
 }
@@ -572,15 +588,20 @@ static bool courses_name_taken(const std::string& name, int index)
     return false;
 }
 
-// True when something is at path that is not the file at own: a disk that folds
-// case finds the course itself under its new spelling.
-static bool courses_other_file(const std::string& path, const std::string& own)
+// Renames the file at from. Another copy of the game may be saving a course of
+// the new name: under the folder's lock the name is looked for again, in any
+// letters' case, and the file renamed only where none is there.
+static bool courses_move(const std::string& from, const std::string& name, const std::string& path,
+                         std::string* why)
 {
-    struct stat there, mine;
-    if (lstat(path.c_str(), &there) != 0)
-        return false;
-    return lstat(own.c_str(), &mine) != 0 || there.st_dev != mine.st_dev ||
-           there.st_ino != mine.st_ino;
+    int lock = platform_lock_folder(courses.folder);
+    bool there = courses_on_disk(name, from);
+    bool moved = !there && std::rename(from.c_str(), path.c_str()) == 0;
+    int error = errno;
+    platform_unlock_folder(lock);
+    if (there)
+        return courses_refuse(why, courses_taken_text(name));
+    return moved || courses_refuse(why, from + ": " + std::strerror(error));
 }
 
 bool courses_rename(int index, const std::string& name, std::string* why)
@@ -591,10 +612,10 @@ bool courses_rename(int index, const std::string& name, std::string* why)
         return courses_refuse(why, "\"" + name + "\" cannot name a course");
     Course& c = courses.list[index];
     std::string path = courses_player_path(name);
-    if (courses_name_taken(name, index) || courses_other_file(path, c.member))
+    if (courses_name_taken(name, index))
         return courses_refuse(why, courses_taken_text(name));
-    if (std::rename(c.member.c_str(), path.c_str()) != 0)
-        return courses_refuse(why, c.member + ": " + std::strerror(errno));
+    if (!courses_move(c.member, name, path, why))
+        return false;
     bool current = courses.current == index;
     c.name = name;
     c.member = path;

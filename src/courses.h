@@ -70,7 +70,8 @@ bool courses_check_catalogue(const std::string& text,
 // True for a name a player course can have: 1 to COURSE_NAME_MAX bytes the font
 // draws, no "/", not starting with "." or a space nor ending with a space.
 bool courses_name_ok(const std::string& name);
-// "<name> 2", or 3 and on: the first name no listed course has.
+// "<name> 2", or 3 and on: the first name no listed course has and no file of
+// the courses folder has, in any letters' case.
 std::string courses_free_name(const std::string& name);
 
 // ---- Start-up -----------------------------------------------------------------
@@ -116,6 +117,8 @@ int courses_add_player(const std::string& name, const std::string& text, std::st
 // "<name> 2" that becomes the current one. False with the reason.
 bool courses_dump(std::string* why);
 // Gives a player course a new name (its file renamed); its records go with it.
+// False with the reason, the file left as it was, when another course listed or
+// another file of the folder has the name in any letters' case.
 bool courses_rename(int index, const std::string& name, std::string* why);
 // Deletes a player course's file and its records (unless another course listed
 // has the same points); the first course is chosen when it was the current one.

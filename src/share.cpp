@@ -26,6 +26,8 @@
 ShareState share;
 
 static const uint32_t NOTICE_MS = 4000; // how long an export's path or a refusal shows
+// Numbered names a sent course tries when other copies keep saving the one chosen.
+static const int SHARE_NAME_TRIES = 4;
 
 // ---- The check ----------------------------------------------------------------
 
@@ -257,9 +259,10 @@ bool share_keep_course(const SharedRace& r, uint64_t digest)
         bool taken = false;
         index = courses_add_player(name, text, &why, &taken);
         // Only a name taken gives way to a numbered one; any other failure is
-        // said under the course's own name.
-        if (index < 0 && taken)
-            index = courses_add_player(courses_free_name(name), text, &why);
+        // said under the course's own name. Another copy may save the numbered
+        // name first: the next is tried, a few times.
+        for (int tries = 0; index < 0 && taken && tries < SHARE_NAME_TRIES; tries++)
+            index = courses_add_player(courses_free_name(name), text, &why, &taken);
     }
     if (index >= 0 && courses_select(index, &why))
         return true;

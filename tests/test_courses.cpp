@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -473,6 +474,33 @@ bool waits_for_lock(pid_t pid)
     return false;
 }
 
+// Runs ours in a child, a second copy of the game, while this process holds the
+// courses folder's lock; once the child waits for the lock (or has ended), theirs
+// runs, as the other copy saving, and the lock goes. True when ours said so.
+bool while_another_copy_saves(const std::function<bool()>& ours,
+                              const std::function<void()>& theirs)
+{
+    platform_finish_off_frame(); // no job's thread is forked half alive
+    int lock = platform_lock_folder(courses.folder);
+    EXPECT_GE(lock, 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(lock); // the child's copy of the parent's lock would let go of it
+        _exit(ours() ? 0 : 1);
+    }
+    EXPECT_GT(child, 0);
+    int status = 0;
+    pid_t ended = 0;
+    while (child > 0 && !waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
+        usleep(1000);
+    theirs();
+    platform_unlock_folder(lock);
+    if (child > 0 && ended == 0) {
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+    }
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Two copies of the game keeping a course under one name: the second looks for
 // the name again under the folder's lock, so it never writes over the first's.
 TEST(PlayerCourses, ACourseAddedWhileAnotherCopySavesThatNameIsNotWrittenOver)
@@ -480,30 +508,51 @@ TEST(PlayerCourses, ACourseAddedWhileAnotherCopySavesThatNameIsNotWrittenOver)
     Scratch s(false);
     std::string why;
     ASSERT_GE(courses_add_player("Warm", SQUARE, &why), 0) << why; // the folder exists
-    std::string folder = courses.folder;
-    int lock = platform_lock_folder(folder);
-    ASSERT_GE(lock, 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(lock); // the child's copy of the parent's lock would let go of it
-        std::string childWhy;
-        int added = courses_add_player("Dash A", TRIANGLE, &childWhy);
-        _exit(added < 0 && childWhy.find("is there already") != std::string::npos ? 0 : 1);
-    }
-    // The other copy writes its course while the child waits for the lock.
-    int status = 0;
-    pid_t ended = 0;
-    while (!waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
-        usleep(1000);
-    std::ofstream(s.course("Dash A"), std::ios::binary) << SQUARE;
-    platform_unlock_folder(lock);
-    if (ended == 0) {
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child said it kept its course";
+    bool refused = while_another_copy_saves(
+        [] {
+            std::string childWhy;
+            int added = courses_add_player("Dash A", TRIANGLE, &childWhy);
+            return added < 0 && childWhy.find("is there already") != std::string::npos;
+        },
+        [&] { std::ofstream(s.course("Dash A"), std::ios::binary) << SQUARE; });
+    EXPECT_TRUE(refused) << "the child said it kept its course";
     EXPECT_EQ(read_text(s.course("Dash A")), SQUARE) << "the first course is still there";
+}
+
+// One copy renames a course to a name another copy is saving just then, in the
+// same letters or others: the rename looks again under the folder's lock and
+// refuses, so neither course is lost.
+TEST(PlayerCourses, ARenameWhileAnotherCopySavesTheNewNameLosesNeitherCourse)
+{
+    for (const char* theirs : {"Dash B", "dash b"}) {
+        SCOPED_TRACE(theirs);
+        Scratch s(false);
+        std::string why;
+        ASSERT_GE(courses_add_player("Warm", SQUARE, &why), 0) << why;
+        bool refused = while_another_copy_saves(
+            [] {
+                std::string childWhy;
+                bool renamed = courses_rename(index_of("Warm"), "Dash B", &childWhy);
+                return !renamed && childWhy.find("is there already") != std::string::npos;
+            },
+            [&] { std::ofstream(s.course(theirs), std::ios::binary) << TRIANGLE; });
+        EXPECT_TRUE(refused) << "the child's rename was refused as taken";
+        EXPECT_EQ(read_text(s.course(theirs)), TRIANGLE) << "the other copy's course";
+        EXPECT_EQ(read_text(s.course("Warm")), SQUARE) << "the course not renamed";
+    }
+}
+
+// A numbered name another copy saved since the list was read is taken too.
+TEST(PlayerCourses, TheNextFreeNameSkipsNumberedFilesNotYetListed)
+{
+    Scratch s(false);
+    std::string why;
+    ASSERT_GE(courses_add_player("Warm", SQUARE, &why), 0) << why;
+    std::ofstream(s.course("Lap 2"), std::ios::binary) << SQUARE;
+    EXPECT_EQ(courses_free_name("Lap"), "Lap 3");
+    std::ofstream(s.course("LAP 3"), std::ios::binary) << SQUARE;
+    EXPECT_EQ(courses_free_name("Lap"), "Lap 4");
+    EXPECT_EQ(index_of("Lap 2"), -1) << "the list was not read again";
 }
 
 // A file saved by another copy since the list was read, under the name in any

@@ -965,6 +965,29 @@ TEST_F(Share, TwoCopiesTakingInRacesOfOneCourseNameKeepBoth)
     EXPECT_EQ(courses.list[ours].name, r.courseName + " 2");
 }
 
+// Another copy of the game saved the sent course's name and its first numbered
+// one since the list was read: the course is kept under the next number.
+TEST_F(Share, ASentCourseSkipsANumberedNameAnotherCopySaved)
+{
+    const SharedRace& r = driven_race();
+    const uint64_t digest = records_digest();
+    use_data_home("numbered");
+    for (int i; (i = courses_find_by_digest(digest)) >= 0;)
+        courses.list.erase(courses.list.begin() + i);
+    ASSERT_TRUE(platform_make_dirs(courses.folder));
+    for (const std::string& name : {r.courseName, r.courseName + " 2"})
+        write_all(courses.folder + "/" + name + ".txt", SQUARE);
+    share_reset();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(share_import_link(share_link_encode(r)), SHARE_OK);
+    platform_finish_off_frame();
+    std::string said = testing::internal::GetCapturedStderr();
+    int kept = courses_find_by_digest(digest);
+    ASSERT_GE(kept, 0) << said;
+    EXPECT_EQ(courses.list[kept].name, r.courseName + " 3");
+    EXPECT_EQ(read_all(courses.folder + "/" + r.courseName + " 2.txt"), SQUARE);
+}
+
 // A best race raced by an older version of the game may replay to another time
 // now: neither E nor the list sends it, and both say why.
 TEST_F(Share, ABestRaceThatNoLongerReplaysToItsTimeIsNotSent)
