@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "player_records.h"
 #include "stage_file.h"
+#include "support/lock_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -463,17 +464,6 @@ TEST(PlayerCourses, PastTheBoundTheFirstByNameAreListedAndTheRestCounted)
     EXPECT_EQ(courses.hidden, extra - 1);
 }
 
-// True once pid waits for a lock another process holds (a "->" line of /proc/locks).
-bool waits_for_lock(pid_t pid)
-{
-    std::ifstream locks("/proc/locks");
-    std::string line, id = " " + std::to_string(pid) + " ";
-    while (std::getline(locks, line))
-        if (line.find("->") != std::string::npos && line.find(id) != std::string::npos)
-            return true;
-    return false;
-}
-
 // Runs ours in a child, a second copy of the game, while this process holds the
 // courses folder's lock; once the child waits for the lock (or has ended), theirs
 // runs, as the other copy saving, and the lock goes. True when ours said so.
@@ -491,7 +481,7 @@ bool while_another_copy_saves(const std::function<bool()>& ours,
     EXPECT_GT(child, 0);
     int status = 0;
     pid_t ended = 0;
-    while (child > 0 && !waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
+    while (child > 0 && !lock_wait_seen(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
         usleep(1000);
     theirs();
     platform_unlock_folder(lock);

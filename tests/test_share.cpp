@@ -19,6 +19,7 @@
 #include "shell.h"
 #include "stage_file.h"
 #include "support/fuzz_seeds.h"
+#include "support/lock_wait.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -908,17 +909,6 @@ TEST_F(Share, ASentCourseIsKeptAsRacedOrSaidUnderItsOwnName)
     }
 }
 
-// True once pid waits for a lock another process holds (a "->" line of /proc/locks).
-static bool waits_for_lock(pid_t pid)
-{
-    std::ifstream locks("/proc/locks");
-    std::string line, id = " " + std::to_string(pid) + " ";
-    while (std::getline(locks, line))
-        if (line.find("->") != std::string::npos && line.find(id) != std::string::npos)
-            return true;
-    return false;
-}
-
 // Two copies of the game take in different races under one course name at once:
 // the one that saves second finds the name taken under the folder's lock and
 // keeps its course under the next free name, so both courses are kept.
@@ -948,7 +938,7 @@ TEST_F(Share, TwoCopiesTakingInRacesOfOneCourseNameKeepBoth)
     // The other copy saves its own course of that name while the child waits.
     int status = 0;
     pid_t ended = 0;
-    while (!waits_for_lock(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
+    while (!lock_wait_seen(child) && (ended = waitpid(child, &status, WNOHANG)) == 0)
         usleep(1000);
     write_all(theirs, SQUARE);
     platform_unlock_folder(lock);
