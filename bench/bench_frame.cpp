@@ -14,10 +14,11 @@
 #include "floor.h"
 #include "input.h"
 #include "offscreen_game.h"
+#include "player_records.h"
 #include "prefs.h"
 #include "race_mode.h"
-#include "player_records.h"
 #include "render/render.h"
+#include "render/sparks.h"
 #include "render/view.h"
 #include "stage_file.h"
 #include "support/gl_offscreen.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -195,6 +197,74 @@ void BM_OneQuadFloor(benchmark::State& state)
     }
 }
 
+bool sparks_any()
+{
+    for (const Spark& s : sparks)
+        if (s.active)
+            return true;
+    return false;
+}
+
+// Race frames with the accelerator held and no steering: the machine runs into
+// the first wall and scrapes along it in sparks, as a newcomer races. Waits for
+// the first spark, off the clock.
+void BM_ScrapeFrame(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 0;
+    prefs.minimapShown = 0;
+    start_race();
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    auto scrape = [keys] {
+        keys[SDLK_SPACE] = 1;
+        keys[SDLK_LEFT] = keys[SDLK_RIGHT] = 0;
+        input_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+        render_frame();
+        glFinish();
+    };
+    for (int i = 0; i < 2000 && !sparks_any(); i++)
+        scrape();
+    int sparked = 0;
+    for (auto _ : state) {
+        scrape();
+        sparked += sparks_any();
+    }
+    state.counters["sparked"] = benchmark::Counter(sparked, benchmark::Counter::kAvgIterations);
+    start_race();
+}
+
+// The finish screen once the fade has left nothing of the scene.
+void BM_BlackFrame(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 0;
+    start_race();
+    while (race.sinceFinish < 4.5f)
+        frame();
+    std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
+    input_reset();
+    for (auto _ : state) {
+        input_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+        render_frame();
+        glFinish();
+    }
+    start_race();
+}
+
+// The black screen's floor: a clear.
+void BM_ClearFloor(benchmark::State& state)
+{
+    setup();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+    }
+}
+
 // A generated course: 10,000 points round a circle, 10 world units apart, as a
 // hand-made or generated course might have.
 void long_course()
@@ -289,6 +359,9 @@ void BM_CourseListFrame(benchmark::State& state)
 
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_OneQuadFloor)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_ScrapeFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_BlackFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_ClearFloor)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_RaceFrameLongCourse)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)

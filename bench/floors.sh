@@ -45,7 +45,9 @@ startup() {
 
 # Prints the processor milliseconds of a race frame, the floor and a long-course frame.
 offscreen() {
-    "$1/bench/bench_frame" --benchmark_format=csv 2>/dev/null | awk -F, '
+    "$1/bench/bench_frame" --benchmark_format=csv \
+        --benchmark_filter='BM_RaceFrame/|BM_OneQuadFloor|BM_RaceFrameLongCourse' 2>/dev/null |
+        awk -F, '
         /BM_RaceFrame\// { race = $4 } /BM_OneQuadFloor/ { quad = $4 }
         /BM_RaceFrameLongCourse/ { long = $4 }
         END { print race, quad, long }'
