@@ -28,6 +28,7 @@
 #include <SDL/SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -197,12 +198,12 @@ void BM_OneQuadFloor(benchmark::State& state)
     }
 }
 
-bool sparks_any()
+int sparks_active()
 {
+    int n = 0;
     for (const Spark& s : sparks)
-        if (s.active)
-            return true;
-    return false;
+        n += s.active != 0;
+    return n;
 }
 
 // Race frames with the accelerator held and no steering: the machine runs into
@@ -224,14 +225,45 @@ void BM_ScrapeFrame(benchmark::State& state)
         render_frame();
         glFinish();
     };
-    for (int i = 0; i < 2000 && !sparks_any(); i++)
+    for (int i = 0; i < 2000 && sparks_active() == 0; i++)
         scrape();
     int sparked = 0;
     for (auto _ : state) {
         scrape();
-        sparked += sparks_any();
+        sparked += sparks_active() > 0;
     }
     state.counters["sparked"] = benchmark::Counter(sparked, benchmark::Counter::kAvgIterations);
+    start_race();
+}
+
+// The drawing alone of one scraping frame, redrawn: the same sparks every time,
+// as many as the first 300 updates of scraping show at once.
+void BM_ScrapeDraw(benchmark::State& state)
+{
+    setup();
+    records.ghostShown = 0;
+    prefs.minimapShown = 0;
+    start_race();
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_LEFT] = keys[SDLK_RIGHT] = 0;
+    int most = 0;
+    for (int i = 0; i < 300; i++) {
+        keys[SDLK_SPACE] = 1;
+        input_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+        most = std::max(most, sparks_active());
+    }
+    for (int i = 0; i < 300 && sparks_active() < most; i++) {
+        input_update();
+        frameIndex++;
+        race_step(FRAME_SECONDS);
+    }
+    for (auto _ : state) {
+        render_frame();
+        glFinish();
+    }
+    state.counters["sparks"] = sparks_active();
     start_race();
 }
 
@@ -360,6 +392,7 @@ void BM_CourseListFrame(benchmark::State& state)
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_OneQuadFloor)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_ScrapeFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_ScrapeDraw)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_BlackFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_ClearFloor)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 BENCHMARK(BM_RaceFrameLongCourse)
