@@ -131,7 +131,22 @@ static void render_ghost_sent(const RaceSnapshot& r)
     glPopMatrix();
 }
 
-// Drawn over everything before them, the machine included.
+// Fragments of alpha 0 dropped (on) or kept. The page's WebGL has no alpha test
+// (and its layer ignores the cap): there every fragment is blended.
+static void render_alpha_test(bool on)
+{
+#ifdef __EMSCRIPTEN__
+    (void)on;
+#else
+    glAlphaFunc(GL_GREATER, 0);
+    on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+#endif
+}
+
+// Drawn over everything before them, the machine included. Most of a billboard
+// is clear texels: blended at alpha 0 they leave the picture as it was, and with
+// no depth test they write no depth either, so the alpha test drops them before
+// the blend reads and writes the picture.
 static void render_sparks()
 {
     glEnable(GL_BLEND);
@@ -139,7 +154,9 @@ static void render_sparks()
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    render_alpha_test(true);
     sparks_draw();
+    render_alpha_test(false);
 }
 
 void render_overlay_space()

@@ -20,6 +20,7 @@ void sparks_clear()
 
 void sparks_draw()
 {
+    glEnable(GL_TEXTURE_2D);
     for (const Spark& s : sparks)
         if (s.active)
             render_spark(s);
@@ -66,7 +67,6 @@ void render_spark(const Spark& s)
         return;
     }
     glLoadMatrixd(m);
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, s.texture);
     double s0 = CELL * (s.age % SHEET_COLUMNS);
     double t0 = CELL * (s.age / SHEET_COLUMNS);

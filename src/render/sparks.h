@@ -17,7 +17,7 @@ extern Spark sparks[SPARK_COUNT];
 
 // Frees every slot.
 void sparks_clear();
-// Draws every active spark as a billboard.
+// Draws every active spark as a billboard; leaves texturing on.
 void sparks_draw();
 // At the start of each race update: every active spark on to its next cell, and
 // freed after its last. Aged per update, not per frame, a spark lives as long at
