@@ -5,8 +5,8 @@
 //   race_pacing [SECONDS [SCENE]]
 // SCENE is "race" (the default: along the centre line), "scrape" (the accelerator
 // held and no steering, the machine against a wall in sparks, as a newcomer
-// races), "black" (the finish screen once fully black), "editor", "list" (the list
-// of courses over the race), or a floor in the same window: "quad" (one
+// races, timed from the first spark), "black" (the finish screen once fully black), "editor",
+// "list" (the list of courses over the race), or a floor in the same window: "quad" (one
 // full-screen textured quad with depth test) or "clear" (clear and swap); the
 // floors sleep to each frame's deadline.
 // Also prints the resident memory after the first minute and at the end, for a
@@ -25,6 +25,7 @@
 #include "input.h"
 #include "platform.h"
 #include "race_mode.h"
+#include "render/sparks.h"
 #include "stage_file.h"
 
 #include <SDL/SDL.h>
@@ -76,6 +77,26 @@ static void race_to_black()
     }
     std::memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
     input_reset();
+    simulatedTicks = platform_ticks();
+}
+
+// Races unpaced and undrawn, the accelerator held, until the first spark (a
+// minute of updates at most): the timed frames are those against the wall, not
+// the countdown's.
+static void race_to_wall()
+{
+    const int updatesMax = 3750;
+    for (int update = 0; update < updatesMax; update++) {
+        for (const Spark& s : sparks)
+            if (s.active) {
+                simulatedTicks = platform_ticks();
+                return;
+            }
+        scrape(0);
+        input_update();
+        frameIndex++;
+        race_step(0.016f);
+    }
     simulatedTicks = platform_ticks();
 }
 
@@ -196,6 +217,8 @@ int main(int argc, char** argv)
     race_enter();
     if (std::strcmp(scene, "black") == 0)
         race_to_black();
+    if (std::strcmp(scene, "scrape") == 0)
+        race_to_wall();
     if (std::strcmp(scene, "editor") == 0)
         editor_enter();
     if (std::strcmp(scene, "list") == 0)
