@@ -29,7 +29,9 @@ startupMs=3000 # left out: loading, the shader compiles of the first frames
 for build in "$@"; do
     perf record -q -F 999 -D "$startupMs" -o "$data" -- \
         "$build/bench/race_pacing" $((seconds + startupMs / 1000)) "$scene" </dev/null >/dev/null
-    echo "== $build, $scene, $(cut -d' ' -f1-3 /proc/loadavg) load"
+    samples=$(perf report -i "$data" -n --stdio --sort comm 2>/dev/null |
+        awk '!/^#/ && NF >= 3 { n += $2 } END { print n }')
+    echo "== $build, $scene, $samples samples at 999 a second, $(cut -d' ' -f1-3 /proc/loadavg) load"
     perf report -i "$data" --no-children --sort comm,dso --stdio 2>/dev/null | awk '
         /^#/ || NF < 3 { next }
         {
@@ -38,7 +40,7 @@ for build in "$@"; do
             if (comm != "race_pacing") { other += share; next }
             main += share
             if (dso ~ /kernel/) part["kernel"] += share
-            else if (dso ~ /^libc\./) part["libc (copies, allocation)"] += share
+            else if (dso ~ /^libc\./) part["libc (copies and allocation)"] += share
             else if (dso ~ /swrast_dri|libglapi|libGLX|libGL\./) part["GL driver"] += share
             else if (dso ~ /libLLVM/) part["shader compiles"] += share
             else if (dso ~ /JIT/) part["shader code"] += share
@@ -49,7 +51,7 @@ for build in "$@"; do
         END {
             printf "%-40s %6.1f%%\n", "llvmpipe threads", pipe
             printf "%-40s %6.1f%%\n", "main thread", main
-            n = split("kernel,libc (copies, allocation),GL driver,shader compiles," \
+            n = split("kernel,libc (copies and allocation),GL driver,shader compiles," \
                       "shader code,X and SDL,game code,other libraries", order, ",")
             for (i = 1; i <= n; i++)
                 printf "  %-38s %6.1f%%\n", order[i], part[order[i]]
