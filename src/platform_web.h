@@ -77,6 +77,8 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // Always as the game uses them: smooth shading, every client array it points at,
 // colour tracking the ambient and diffuse material.
 #define glShadeModel(mode) ((void)0)
+// The alpha test drops only fragments that blend to nothing: the page blends them.
+#define glAlphaFunc(func, ref) ((void)0)
 #define glEnableClientState(array) ((void)0)
 #define glColorMaterial(face, mode) ((void)0)
 #endif
@@ -183,11 +185,11 @@ struct WebReport {
     float introClock; // s
     float speed;      // world units per update
     bool paused;
-    bool sentGhost; // a sent race's ghost is shown and raced against
-    bool ownGhost;  // the player's own best's ghost is shown
-    int lap;        // lap being driven, from 1; laps + 1 after the finish
-    float x, z;     // world units: the machine on the ground
-    float yaw;      // rad: the machine's heading, (-sin, -cos) in x and z
+    bool sentGhost;   // a sent race's ghost is shown and raced against
+    bool ownGhost;    // the player's own best's ghost is shown
+    int lap;          // lap being driven, from 1; laps + 1 after the finish
+    float x, z;       // world units: the machine on the ground
+    float yaw;        // rad: the machine's heading, (-sin, -cos) in x and z
     int laps;         // laps in the race
     float finishTime; // s: the race time once finished, 0 before
 };

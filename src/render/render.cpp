@@ -131,18 +131,6 @@ static void render_ghost_sent(const RaceSnapshot& r)
     glPopMatrix();
 }
 
-// Fragments of alpha 0 dropped (on) or kept. The page's WebGL has no alpha test
-// (and its layer ignores the cap): there every fragment is blended.
-static void render_alpha_test(bool on)
-{
-#ifdef __EMSCRIPTEN__
-    (void)on;
-#else
-    glAlphaFunc(GL_GREATER, 0);
-    on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
-#endif
-}
-
 // Drawn over everything before them, the machine included. Most of a billboard
 // is clear texels: blended at alpha 0 they leave the picture as it was, and with
 // no depth test they write no depth either, so the alpha test drops them before
@@ -154,9 +142,10 @@ static void render_sparks()
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    render_alpha_test(true);
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
     sparks_draw();
-    render_alpha_test(false);
+    glDisable(GL_ALPHA_TEST);
 }
 
 void render_overlay_space()
