@@ -77,10 +77,10 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys);
 // Always as the game uses them: smooth shading, every client array it points at,
 // colour tracking the ambient and diffuse material.
 #define glShadeModel(mode) ((void)0)
-// The alpha test drops only fragments that blend to nothing: the page blends them.
-#define glAlphaFunc(func, ref) ((void)0)
 #define glEnableClientState(array) ((void)0)
 #define glColorMaterial(face, mode) ((void)0)
+// The alpha test drops only fragments that blend to nothing: the page blends them.
+#define glAlphaFunc(func, ref) ((void)0)
 #endif
 // gluPerspective and gluLookAt multiply the current matrix, as GLU's do.
 #define gluPerspective platform_web_perspective
