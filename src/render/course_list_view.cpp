@@ -82,18 +82,6 @@ static void list_text(float k, float x, float y, const std::string& text, const 
     hud_text_clear(k, x, y, text.c_str(), colour);
 }
 
-static void list_quad(float x0, float y0, float x1, float y1, const float* colour)
-{
-    glDisable(GL_TEXTURE_2D);
-    glColor4fv(colour);
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
-}
-
 static std::string list_date(int64_t date)
 {
     if (date <= 0)
@@ -129,7 +117,7 @@ static void list_row(int index, float top)
     const Course& c = courses.list[index];
     bool selected = index == courseList.selected;
     if (selected)
-        list_quad(LEFT - 0.02f, top - ROW_HEIGHT + 0.01f, L.rowsRight, top, HIGHLIGHT);
+        hud_rect(LEFT - 0.02f, top - ROW_HEIGHT + 0.01f, L.rowsRight, top, HIGHLIGHT);
     list_outline(c, LEFT + OUTLINE_HALF * OUTLINE_ASPECT, top - 0.5f * ROW_HEIGHT,
                  index == courses.current ? WHITE : DIM);
     const float* nameColour = c.kind == COURSE_SHIPPED ? WHITE : PLAYER;
@@ -160,8 +148,8 @@ static void list_scroll_bar()
     float height = ROW_HEIGHT * COURSE_LIST_ROWS;
     float top = ROWS_TOP - height * float(courseList.first) / float(count);
     float shown = height * float(COURSE_LIST_ROWS) / float(count);
-    list_quad(SCROLL_X - 0.005f, ROWS_TOP - height, SCROLL_X + 0.005f, ROWS_TOP, HIGHLIGHT);
-    list_quad(SCROLL_X - 0.008f, top - shown, SCROLL_X + 0.008f, top, WHITE);
+    hud_rect(SCROLL_X - 0.005f, ROWS_TOP - height, SCROLL_X + 0.005f, ROWS_TOP, HIGHLIGHT);
+    hud_rect(SCROLL_X - 0.008f, top - shown, SCROLL_X + 0.008f, top, WHITE);
 }
 
 // The chosen course's best five with their dates and its best lap, under y.

@@ -143,14 +143,8 @@ static void overlay_table_band(const TableLayout& t, float y, size_t lines)
     float pad = 0.5f * (t.line - t.size);
     float x0 = t.keyX - pad, x1 = 1 - TABLE_MARGIN + pad;
     float y0 = y - pad - t.line * float(lines - 1), y1 = y + t.size + pad;
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, TABLE_BAND);
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
+    const float faint[4] = {1, 1, 1, TABLE_BAND};
+    hud_rect(x0, y0, x1, y1, faint);
     glEnable(GL_TEXTURE_2D);
 }
 

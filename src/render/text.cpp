@@ -254,10 +254,10 @@ float hud_delta_clear(float k, float x, float y, float delta, const char* text)
     return textX + text_width(text, k) - x;
 }
 
-void hud_band(float x0, float y0, float x1, float y1, float alpha)
+void hud_rect(float x0, float y0, float x1, float y1, const float* colour)
 {
     glDisable(GL_TEXTURE_2D);
-    glColor4f(0, 0, 0, alpha);
+    glColor4fv(colour);
     glBegin(GL_QUADS);
     glVertex2f(x0, y0);
     glVertex2f(x1, y0);
@@ -265,6 +265,12 @@ void hud_band(float x0, float y0, float x1, float y1, float alpha)
     glVertex2f(x0, y1);
     glEnd();
     glColor4f(1, 1, 1, 1);
+}
+
+void hud_band(float x0, float y0, float x1, float y1, float alpha)
+{
+    const float black[4] = {0, 0, 0, alpha};
+    hud_rect(x0, y0, x1, y1, black);
 }
 
 void hud_fade(float alpha)

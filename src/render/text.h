@@ -54,6 +54,9 @@ float hud_delta_clear(float k, float x, float y, float delta, const char* text);
 // Green when ahead, red when behind.
 extern const float HUD_AHEAD[4];
 extern const float HUD_BEHIND[4];
+// A flat rectangle in colour, corners (x0, y0) and (x1, y1); leaves texturing off
+// and the colour opaque white.
+void hud_rect(float x0, float y0, float x1, float y1, const float* colour);
 // A dark band behind a notice, so that it reads on the intro's white as well.
 void hud_band(float x0, float y0, float x1, float y1, float alpha);
 // Black over the whole picture with this opacity; leaves texturing off and the
