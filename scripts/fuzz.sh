@@ -27,9 +27,11 @@ SEEDS="$(pwd)/build-fuzz/seeds"
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 rm -rf "$SEEDS"
+SOURCE=$(pwd)
 for test in test_records test_input test_stage test_share; do
     (cd build/tests && HOME="$SCRATCH" ZORVANE_FUZZ_SEEDS="$SEEDS" SDL_AUDIODRIVER=dummy \
-        "./$test" >"$SCRATCH/$test.log" 2>&1) || { echo "fuzz: $test failed"; exit 1; }
+        ZORVANE_SOURCE_DIR="$SOURCE" "./$test" >"$SCRATCH/$test.log" 2>&1) ||
+        { echo "fuzz: $test failed"; cat "$SCRATCH/$test.log"; exit 1; }
 done
 
 # The longest input a target takes: the bound its file is read under.
