@@ -114,6 +114,16 @@ std::string platform_config_dir()
     return platform_user_dir("XDG_CONFIG_HOME", ".config");
 }
 
+std::string platform_data_file(const char* kind, uint64_t digest, const char* ext)
+{
+    std::string dir = platform_data_dir();
+    if (dir.empty())
+        return "";
+    char name[64];
+    std::snprintf(name, sizeof name, "/%.16s-%016llx%.8s", kind, (unsigned long long)digest, ext);
+    return dir + name;
+}
+
 // XDG_DOWNLOAD_DIR="$HOME/Downloads" as user-dirs.dirs writes it: quoted, with
 // $HOME the only variable; empty when the file does not say.
 static std::string platform_user_dirs_download(const std::string& home)

@@ -42,6 +42,9 @@ void platform_set_tick_source(uint32_t (*source)());
 // HOME either. Neither is created here.
 std::string platform_data_dir();
 std::string platform_config_dir();
+// A file of the data folder named for a course: "<kind>-<digest in hex><ext>";
+// empty when there is no data folder.
+std::string platform_data_file(const char* kind, uint64_t digest, const char* ext);
 // Where files for the player to take away go: $XDG_DOWNLOAD_DIR, else the one
 // user-dirs.dirs in the config home names, else HOME; empty when none is known.
 std::string platform_download_dir();

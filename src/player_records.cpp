@@ -24,12 +24,7 @@ RecordsState records = {{}, {}, 0, 0, 0, 1, 0, {}, 0, -1};
 
 std::string records_path(uint64_t digest)
 {
-    std::string dir = platform_data_dir();
-    if (dir.empty())
-        return "";
-    char name[64];
-    std::snprintf(name, sizeof name, "/records-%016llx.bin", (unsigned long long)digest);
-    return dir + name;
+    return platform_data_file("records", digest, ".bin");
 }
 
 void records_remove_stale_temps()

@@ -9,12 +9,7 @@
 
 std::string recovery_path(uint64_t savedDigest)
 {
-    std::string dir = platform_data_dir();
-    if (dir.empty())
-        return "";
-    char name[64];
-    std::snprintf(name, sizeof name, "/recovery-%016llx.txt", (unsigned long long)savedDigest);
-    return dir + name;
+    return platform_data_file("recovery", savedDigest, ".txt");
 }
 
 static void recovery_write(const std::string& dir, const std::string& path, const std::string& text)
