@@ -3,6 +3,8 @@
 // processes behind them, which speak length-prefixed messages over two pipes.
 #include "replay.h"
 
+#include "core/bytes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -59,15 +61,9 @@ const size_t REPLY_MAX_BYTES = 4 << 20; // a reply carries a course text and sho
 
 // ---- Messages -----------------------------------------------------------------
 
-static void replay_put32(std::string* out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out->push_back(char((v >> (8 * i)) & 0xff));
-}
-
 static void replay_put_text(std::string* out, const std::string& text)
 {
-    replay_put32(out, uint32_t(text.size()));
+    bytes_put32(out, uint32_t(text.size()));
     *out += text;
 }
 
@@ -76,7 +72,7 @@ std::string replay_encode(const CheckedRace& r)
     std::string out;
     for (uint32_t v :
          {uint32_t(r.verdict), r.version, r.raceMs, r.lapMs[0], r.lapMs[1], r.lapMs[2]})
-        replay_put32(&out, v);
+        bytes_put32(&out, v);
     for (const std::string* text : {&r.reason, &r.digest, &r.courseName, &r.courseText, &r.driver})
         replay_put_text(&out, *text);
     return out;
@@ -90,9 +86,7 @@ struct ReplayReader {
     {
         if (bytes.size() - at < 4)
             return false;
-        *v = 0;
-        for (int i = 0; i < 4; i++)
-            *v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+        *v = bytes_get32(bytes, at);
         at += 4;
         return true;
     }
@@ -171,7 +165,7 @@ static bool replay_read_all(int fd, char* data, size_t n,
 static bool replay_send(int fd, const std::string& message)
 {
     std::string length;
-    replay_put32(&length, uint32_t(message.size()));
+    bytes_put32(&length, uint32_t(message.size()));
     return replay_write_all(fd, length.data(), 4) &&
            replay_write_all(fd, message.data(), message.size());
 }
