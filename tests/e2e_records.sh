@@ -49,7 +49,7 @@ echo "ok: the best time shows at the top left"
 # above G's notice, which differs too.
 ghost_band() { shot 200 60 440 340; }
 is_paused() { e2e_frame && [ "$E2E_PAUSED" = 1 ]; }
-e2e_wait_clock 200
+e2e_wait_clock 0
 e2e_key p
 e2e_wait "the pause" 0 is_paused
 e2e_frames 2
